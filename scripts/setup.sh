@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages, builds the plug-ins and installs them where hosts look.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-packages.sh scripts/packages-build.txt
+
+cmake -S . -B build/plugin -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF
+cmake --build build/plugin -j "$(nproc)"
+
+artefacts="build/plugin/CorvaneMasteringTapeSaturator_artefacts/Release"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+rm -rf "$HOME/.vst3/Corvane Mastering Tape Saturator.vst3" "$HOME/.lv2/Corvane Mastering Tape Saturator.lv2"
+cp -R "$artefacts/VST3/Corvane Mastering Tape Saturator.vst3" "$HOME/.vst3/"
+cp -R "$artefacts/LV2/Corvane Mastering Tape Saturator.lv2" "$HOME/.lv2/"
+
+echo
+echo "Installed:"
+echo "  VST3        $HOME/.vst3/Corvane Mastering Tape Saturator.vst3"
+echo "  LV2         $HOME/.lv2/Corvane Mastering Tape Saturator.lv2"
+echo "  Standalone  $PWD/$artefacts/Standalone/Corvane Mastering Tape Saturator"

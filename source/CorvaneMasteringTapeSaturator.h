@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+// The saturator's whole sound: input gain, drive, a colour filter chain, the texture-blended
+// sine curve, drive compensation, dry/wet mix and output gain, processed in place.
+template <typename SampleType>
+class CorvaneMastering
+{
+public:
+    using IIRSet = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<SampleType>,
+                                                  juce::dsp::IIR::Coefficients<SampleType>>;
+    using LowCut = juce::dsp::LinkwitzRileyFilter<SampleType>;
+
+    CorvaneMastering();
+
+    // Designs every filter for spec's rate and clears their memories. maximumBlockLength is the
+    // longest block process() will see (the host block times the largest oversampling factor),
+    // so the scratch buffers never reallocate on the audio thread.
+    void prepare (const juce::dsp::ProcessSpec& spec, int maximumBlockLength);
+
+    void process (const juce::dsp::ProcessContextReplacing<SampleType>& context);
+
+    // The saturation curve for a wet sample w and a texture blend t in [0, 1].
+    static SampleType saturate (SampleType w, SampleType t) noexcept;
+
+    SampleType sampleRate { 44100 };
+
+    // Written by the processor on any thread, read by the audio thread.
+    std::atomic<SampleType> input { 0 }, drive { 0 }, texture { 0 }, color { 0 },
+                            oversample { 0 }, mix { 0 }, output { 0 };
+
+    const juce::StringArray colorNames { "N", "R", "S", "O" };
+    const juce::StringArray oversampleNames { "OFF", "2x", "4x", "8x", "16x" };
+
+    juce::AudioBuffer<SampleType> dryBuffer, wetBuffer;
+
+    IIRSet rBell2k, rBell120, rBell15k, rShelf10k, sShelf8k, oShelf8k, rHighPass35;
+    LowCut sLowCut25, oLowCut30;
+
+private:
+    void applyColour (int mode, juce::dsp::AudioBlock<SampleType> wet);
+};
+
+extern template class CorvaneMastering<float>;

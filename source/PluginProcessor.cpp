@@ -1,0 +1,201 @@
+#include "PluginProcessor.h"
+
+#include "Parameters.h"
+
+HalvekAudioProcessor::HalvekAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                             .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, "PARAMETERS", createParameterLayout())
+{
+    for (const auto* id : parameterIDs)
+        valueTreeState.addParameterListener (*id, this);
+}
+
+HalvekAudioProcessor::~HalvekAudioProcessor()
+{
+    for (const auto* id : parameterIDs)
+        valueTreeState.removeParameterListener (*id, this);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout HalvekAudioProcessor::createParameterLayout()
+{
+    const auto numeric = [] (const juce::String& id, const juce::String& name, float start, float end, float defaultValue)
+    {
+        const auto attributes = juce::AudioParameterFloatAttributes()
+                                    .withStringFromValueFunction ([] (float value, int) { return ParameterText::fromNumber (value); })
+                                    .withValueFromStringFunction ([] (const juce::String& text) { return ParameterText::toNumber (text); });
+
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> (start, end, 0.01f, 1.0f),
+                                                            defaultValue, attributes);
+    };
+
+    // The mode lists live in the engine; the text functions run only after construction.
+    const auto choice = [] (const juce::String& id, const juce::String& name, float end, const juce::StringArray& names)
+    {
+        const auto attributes = juce::AudioParameterFloatAttributes()
+                                    .withStringFromValueFunction ([&names] (float value, int) { return ParameterText::fromChoice (value, names); })
+                                    .withValueFromStringFunction ([&names] (const juce::String& text) { return ParameterText::toChoice (text, names); });
+
+        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
+                                                            juce::NormalisableRange<float> (0.0f, end, 1.0f, 1.0f),
+                                                            0.0f, attributes);
+    };
+
+    std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
+    parameters.push_back (numeric (inputID, inputName, -24.0f, 24.0f, 0.0f));
+    parameters.push_back (numeric (driveID, driveName, 0.0f, 24.0f, 0.0f));
+    parameters.push_back (numeric (textureID, textureName, 0.0f, 100.0f, 50.0f));
+    parameters.push_back (choice (colorID, colorName, 3.0f, engine.colorNames));
+    parameters.push_back (choice (oversampleID, oversampleName, 4.0f, engine.oversampleNames));
+    parameters.push_back (numeric (mixID, mixName, 0.0f, 100.0f, 100.0f));
+    parameters.push_back (numeric (outputID, outputName, -24.0f, 24.0f, 0.0f));
+    return { parameters.begin(), parameters.end() };
+}
+
+void HalvekAudioProcessor::updateParameters()
+{
+    const std::array<std::atomic<float>*, 7> copies { &engine.input, &engine.drive, &engine.texture, &engine.color,
+                                                      &engine.oversample, &engine.mix, &engine.output };
+
+    for (size_t i = 0; i < parameterIDs.size(); ++i)
+        copies[i]->store (valueTreeState.getRawParameterValue (*parameterIDs[i])->load(), std::memory_order_relaxed);
+}
+
+void HalvekAudioProcessor::parameterChanged (const juce::String&, float)
+{
+    updateParameters();
+}
+
+const juce::String HalvekAudioProcessor::getName() const
+{
+    return "Corvane Mastering Tape Saturator";
+}
+
+void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const auto numChannels = getTotalNumOutputChannels();
+    const auto maxBlock = juce::jmax (1, samplesPerBlock);
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maxBlock), static_cast<juce::uint32> (numChannels) };
+
+    for (size_t i = 0; i < oversamplers.size(); ++i)
+    {
+        auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numChannels), i + 1,
+                                                                               juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
+                                                                               true, false);
+        oversampler->initProcessing (static_cast<size_t> (maxBlock));
+        oversampler->setUsingIntegerLatency (true);
+        oversamplers[i] = std::move (oversampler);
+    }
+
+    constexpr int largestFactor = 16;
+    engine.prepare (spec, largestFactor * maxBlock);
+    updateParameters();
+
+    preparedBlockSize = maxBlock;
+    preparedChannels = numChannels;
+
+    // Preparing at "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.
+    const auto choice = static_cast<int> (engine.oversample.load (std::memory_order_relaxed));
+    const auto k = juce::isPositiveAndBelow (choice, static_cast<int> (oversamplingFactors.size())) ? oversamplingFactors[(size_t) choice] : 0;
+    setLatencySamples (k > 0 ? static_cast<int> (oversamplers[(size_t) k - 1]->getLatencyInSamples()) : 0);
+}
+
+void HalvekAudioProcessor::releaseResources()
+{
+}
+
+void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto ins = getTotalNumInputChannels();
+    const auto outs = getTotalNumOutputChannels();
+    const auto numSamples = buffer.getNumSamples();
+
+    for (auto channel = ins; channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    // Before preparation, or with more channels than prepared, there is nothing safe to run.
+    if (numSamples <= 0 || preparedBlockSize == 0 || outs > preparedChannels || outs > buffer.getNumChannels())
+        return;
+
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
+    const auto choice = juce::jlimit (0, 4, static_cast<int> (valueTreeState.getRawParameterValue (oversampleID)->load()));
+
+    // Hosts that exceed the announced block size get it in prepared-size slices.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
+        processSlice (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), choice);
+    }
+}
+
+void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)
+{
+    const auto k = oversamplingFactors[static_cast<size_t> (choice)] - 1;
+
+    if (juce::isPositiveAndBelow (k, static_cast<int> (oversamplers.size())))
+    {
+        auto& oversampler = *oversamplers[static_cast<size_t> (k)];
+        auto upsampled = oversampler.processSamplesUp (block);
+        engine.process (juce::dsp::ProcessContextReplacing<float> (upsampled));
+        oversampler.processSamplesDown (block);
+    }
+    else
+    {
+        engine.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
+}
+
+double HalvekAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool HalvekAudioProcessor::acceptsMidi() const { return false; }
+bool HalvekAudioProcessor::producesMidi() const { return false; }
+bool HalvekAudioProcessor::isMidiEffect() const { return false; }
+
+juce::AudioProcessorEditor* HalvekAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool HalvekAudioProcessor::hasEditor() const { return true; }
+
+int HalvekAudioProcessor::getNumPrograms() { return 1; }
+int HalvekAudioProcessor::getCurrentProgram() { return 0; }
+void HalvekAudioProcessor::setCurrentProgram (int) {}
+
+// Hosts and the VST3 validator reject an empty program name; AU hosts show this one.
+const juce::String HalvekAudioProcessor::getProgramName (int) { return "Untitled"; }
+
+void HalvekAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void HalvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = valueTreeState.copyState();
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
+        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new HalvekAudioProcessor();
+}
