@@ -1,0 +1,238 @@
+#include "ProcessorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Layout = juce::AudioProcessor::BusesLayout;
+
+    Layout layout (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+    {
+        Layout result;
+        result.inputBuses.add (in);
+        result.outputBuses.add (out);
+        return result;
+    }
+
+    TEST (Processor, AcceptsOnlyMatchingMonoOrStereo)
+    {
+        const auto mono = juce::AudioChannelSet::mono();
+        const auto stereo = juce::AudioChannelSet::stereo();
+        const auto disabled = juce::AudioChannelSet::disabled();
+        const auto discrete = juce::AudioChannelSet::discreteChannels (2);
+        const auto surround = juce::AudioChannelSet::create5point1();
+
+        struct Case { Layout layout; bool accepted; };
+        Layout noInputBus;
+        noInputBus.outputBuses.add (stereo);
+        Layout noOutputBus;
+        noOutputBus.inputBuses.add (stereo);
+
+        const Case cases[] = {
+            { layout (stereo, stereo), true }, { layout (mono, mono), true },
+            { layout (mono, stereo), false }, { layout (stereo, mono), false },
+            { layout (disabled, mono), false }, { layout (disabled, stereo), false }, { noInputBus, false },
+            { layout (stereo, disabled), false }, { layout (disabled, disabled), false }, { noOutputBus, false },
+            { layout (surround, surround), false }, { layout (discrete, discrete), false },
+        };
+
+        HalvekAudioProcessor processor;
+        for (size_t i = 0; i < std::size (cases); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_EQ (processor.isBusesLayoutSupported (cases[i].layout), cases[i].accepted);
+        }
+    }
+
+    TEST (Processor, AnswersTheHostsConstantQuestions)
+    {
+        HalvekAudioProcessor processor;
+        EXPECT_EQ (processor.getName(), "Corvane Mastering Tape Saturator");
+        EXPECT_FALSE (processor.acceptsMidi());
+        EXPECT_FALSE (processor.producesMidi());
+        EXPECT_FALSE (processor.isMidiEffect());
+        EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+        EXPECT_TRUE (processor.hasEditor());
+        EXPECT_EQ (processor.getNumPrograms(), 1);
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_EQ (processor.getProgramName (0), "Untitled");
+        EXPECT_EQ (processor.getBypassParameter(), nullptr);
+        EXPECT_FALSE (processor.supportsDoublePrecisionProcessing());
+        EXPECT_EQ (processor.getLatencySamples(), 0);
+        EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+        EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+    }
+
+    TEST (Processor, EngineCopiesStayZeroUntilPreparedThenFollowEveryChange)
+    {
+        HalvekAudioProcessor processor;
+        EXPECT_EQ (processor.engine.mix.load(), 0.0f);
+        EXPECT_EQ (processor.engine.texture.load(), 0.0f);
+
+        processor.prepareToPlay (48000.0, 256);
+        EXPECT_EQ (processor.engine.mix.load(), 100.0f);
+        EXPECT_EQ (processor.engine.texture.load(), 50.0f);
+
+        test::setPlain (processor, { { driveID, 6.0f }, { colorID, 2.0f }, { outputID, -3.5f } });
+        EXPECT_FLOAT_EQ (processor.engine.drive.load(), 6.0f);
+        EXPECT_EQ (processor.engine.color.load(), 2.0f);
+        EXPECT_FLOAT_EQ (processor.engine.output.load(), -3.5f);
+    }
+
+    TEST (Processor, ReportsTheLatencyOfTheOversamplerChosenAtPreparation)
+    {
+        HalvekAudioProcessor processor;
+
+        for (const auto choice : { 1, 2, 3, 4, 0 })
+        {
+            SCOPED_TRACE (choice);
+            test::setPlain (processor.valueTreeState, oversampleID, (float) choice);
+            processor.prepareToPlay (48000.0, 512);
+
+            auto expected = 0;
+            if (choice > 0)
+            {
+                juce::dsp::Oversampling<float> reference (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+                reference.initProcessing (512);
+                reference.setUsingIntegerLatency (true);
+                expected = (int) reference.getLatencyInSamples();
+                EXPECT_GT (expected, 0);
+            }
+
+            EXPECT_EQ (processor.getLatencySamples(), expected);
+        }
+    }
+
+    TEST (Processor, EngineRunsAtTheHostRateOrSixteenTimesIt)
+    {
+        for (const auto [choice, factor] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 4, 16 } })
+        {
+            SCOPED_TRACE (choice);
+            HalvekAudioProcessor processor;
+            test::setPlain (processor.valueTreeState, oversampleID, (float) choice);
+            processor.prepareToPlay (48000.0, 128);
+
+            auto buffer = test::makeSignal (2, 100);
+            test::processInBlocks (processor, buffer, 100);
+            EXPECT_EQ (processor.engine.dryBuffer.getNumSamples(), 100 * factor);
+            EXPECT_EQ (processor.engine.dryBuffer.getNumChannels(), 2);
+        }
+    }
+
+    TEST (Processor, ZeroLengthBlockLeavesTheEngineAlone)
+    {
+        HalvekAudioProcessor processor;
+        processor.prepareToPlay (48000.0, 64);
+        auto buffer = test::makeSignal (2, 64);
+        test::processInBlocks (processor, buffer, 64);
+
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        processor.processBlock (empty, midi);
+        EXPECT_EQ (processor.engine.dryBuffer.getNumSamples(), 64);
+    }
+
+    // Accepts any layout, to reach the block loop's handling of outputs without inputs.
+    struct AnyLayoutProcessor : HalvekAudioProcessor
+    {
+        bool isBusesLayoutSupported (const BusesLayout&) const override { return true; }
+    };
+
+    TEST (Processor, ClearsOutputsThatHaveNoInput)
+    {
+        AnyLayoutProcessor processor;
+        ASSERT_TRUE (processor.setBusesLayout (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+        processor.prepareToPlay (48000.0, 256);
+
+        auto buffer = test::makeSignal (2, 256);
+        test::processInBlocks (processor, buffer, 256);
+        EXPECT_GT (buffer.getMagnitude (0, 0, 256), 0.0f);
+        EXPECT_EQ (buffer.getMagnitude (1, 0, 256), 0.0f); // cleared, then silence through colour "N"
+    }
+
+    juce::AudioBuffer<float> render (HalvekAudioProcessor& processor, int blockSize, int numSamples = 4000)
+    {
+        auto buffer = test::makeSignal (2, numSamples, 48000.0, 1.2f);
+        test::processInBlocks (processor, buffer, blockSize);
+        return buffer;
+    }
+
+    std::map<juce::String, float> richSettings()
+    {
+        return { { driveID, 9.0f }, { textureID, 80.0f }, { colorID, 1.0f }, { oversampleID, 2.0f }, { mixID, 70.0f }, { inputID, 2.0f } };
+    }
+
+    TEST (Processor, PreparingAgainStartsAfresh)
+    {
+        HalvekAudioProcessor processor;
+        test::setPlain (processor, richSettings());
+
+        processor.prepareToPlay (48000.0, 256);
+        const auto first = render (processor, 256);
+        processor.prepareToPlay (48000.0, 256);
+        const auto second = render (processor, 256);
+        EXPECT_TRUE (test::bitIdentical (first, second));
+    }
+
+    TEST (Processor, OversizedBlocksEqualPreparedSizeBlocks)
+    {
+        for (const auto choice : { 0.0f, 2.0f, 4.0f })
+        {
+            SCOPED_TRACE (choice);
+            HalvekAudioProcessor sliced, regular;
+            for (auto* processor : { &sliced, &regular })
+            {
+                test::setPlain (*processor, richSettings());
+                test::setPlain (processor->valueTreeState, oversampleID, choice);
+                processor->prepareToPlay (48000.0, 64);
+            }
+
+            EXPECT_TRUE (test::bitIdentical (render (sliced, 1000), render (regular, 64)));
+        }
+    }
+
+    TEST (Processor, PassesAudioThroughBeforePreparation)
+    {
+        HalvekAudioProcessor processor;
+        test::setPlain (processor, richSettings());
+        const auto original = test::makeSignal (2, 512);
+        auto buffer = original;
+        test::processInBlocks (processor, buffer, 512);
+        EXPECT_TRUE (test::bitIdentical (buffer, original));
+    }
+
+    TEST (Processor, RandomSettingsAndBlockSizesGiveFiniteNormalOutput)
+    {
+        juce::Random random (20261218);
+
+        for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+            for (int choice = 0; choice <= 4; ++choice)
+                for (int color = 0; color <= 3; ++color)
+                {
+                    SCOPED_TRACE (juce::String (sampleRate) + " Hz, choice " + juce::String (choice) + ", colour " + juce::String (color));
+                    HalvekAudioProcessor processor;
+                    test::setPlain (processor, { { oversampleID, (float) choice }, { colorID, (float) color } });
+                    processor.prepareToPlay (sampleRate, 1024);
+
+                    auto signal = test::makeSignal (2, 6000, sampleRate, 2.0f, random.nextInt64());
+                    juce::MidiBuffer midi;
+                    for (int start = 0; start < signal.getNumSamples();)
+                    {
+                        for (const auto* id : { &inputID, &driveID, &textureID, &mixID, &outputID })
+                            processor.valueTreeState.getParameter (*id)->setValueNotifyingHost (random.nextFloat());
+
+                        const auto length = juce::jmin (1 + random.nextInt (1024), signal.getNumSamples() - start);
+                        juce::AudioBuffer<float> view (signal.getArrayOfWritePointers(), 2, start, length);
+                        processor.processBlock (view, midi);
+                        start += length;
+                    }
+
+                    for (int channel = 0; channel < 2; ++channel)
+                        for (int i = 0; i < signal.getNumSamples(); ++i)
+                        {
+                            const auto kind = std::fpclassify (signal.getSample (channel, i));
+                            ASSERT_TRUE (kind == FP_ZERO || kind == FP_NORMAL) << "sample " << i;
+                        }
+                }
+    }
+}
