@@ -3,16 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <malloc.h>
+
+// Present when a sanitizer's allocator replaces malloc, whose own statistics then read zero.
+extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__ ((weak));
 
 namespace
 {
-    long residentKilobytes()
+    // Bytes the program holds on the heap now, not counting memory freed but kept by the allocator.
+    long long liveHeapBytes()
     {
-        std::ifstream statm ("/proc/self/statm");
-        long pages = 0, resident = 0;
-        statm >> pages >> resident;
-        return resident * (long) (sysconf (_SC_PAGESIZE) / 1024);
+        if (__sanitizer_get_current_allocated_bytes != nullptr)
+            return (long long) __sanitizer_get_current_allocated_bytes();
+
+        return (long long) mallinfo2().uordblks;
     }
 
     // One plug-in life as a host lives it: create, prepare, play, open and close the window, destroy.
@@ -53,12 +57,16 @@ namespace
         for (int i = 0; i < 10; ++i)
             liveOnce (instancesAtOnce);
 
-        const auto before = residentKilobytes();
+        const auto before = liveHeapBytes();
         for (int i = 0; i < 100; ++i)
             liveOnce (instancesAtOnce);
-        const auto grown = residentKilobytes() - before;
+        const auto grown = liveHeapBytes() - before;
 
-        EXPECT_LT (grown, 4 * 1024) << "resident memory grew by " << grown << " kB";
+        // glibc counts its per-thread caches as in use, so its figure drifts by some kilobytes; a lost
+        // processor or editor holds far more than that. Under the sanitizers the count is exact, and
+        // LeakSanitizer checks at exit.
+        const auto allowed = __sanitizer_get_current_allocated_bytes != nullptr ? 64 * 1024 : 256 * 1024;
+        EXPECT_LT (grown, allowed) << "the heap grew by " << grown << " bytes";
     }
 
     INSTANTIATE_TEST_SUITE_P (OneOrTwoInstances, Churn, ::testing::Values (1, 2));
