@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the unit and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# concurrency tests with ThreadSanitizer, and runs them. Each build holds only what it runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc)
+asan_tests=(corvane_unit_tests corvane_churn_tests)
+tsan_tests=(corvane_stress_tests)
+
+configure() {
+    local dir=$1 flags=$2
+    cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="$flags" \
+        -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" > /dev/null
+}
+
+run_all() {
+    local dir=$1; shift
+    for test in "$@"; do
+        echo "== $dir: $test"
+        "$dir/tests/$test" --gtest_brief=1
+    done
+}
+
+configure build/asan "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+# The LV2 manifest helper loads the instrumented plug-in from an uninstrumented program at build time.
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target "${asan_tests[@]}"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_all build/asan "${asan_tests[@]}"
+
+configure build/tsan "-fsanitize=thread"
+cmake --build build/tsan -j "$jobs" --target "${tsan_tests[@]}"
+TSAN_OPTIONS=halt_on_error=1 run_all build/tsan "${tsan_tests[@]}"
+
+echo "sanitizers: all clean"
