@@ -1,0 +1,30 @@
+#include "ProgressBar.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include <unistd.h>
+
+ProgressBar::ProgressBar() : enabled (isatty (STDERR_FILENO) != 0) {}
+
+ProgressBar::~ProgressBar()
+{
+    if (enabled && shownPercent >= 0)
+        std::fputs ("\r\033[K", stderr);
+}
+
+void ProgressBar::show (double fraction)
+{
+    constexpr int width = 40;
+    const auto percent = static_cast<int> (std::clamp (fraction, 0.0, 1.0) * 100.0);
+
+    if (! enabled || percent == shownPercent)
+        return;
+
+    shownPercent = percent;
+    const auto filled = percent * width / 100;
+    const auto bar = std::string (static_cast<size_t> (filled), '#') + std::string (static_cast<size_t> (width - filled), '-');
+    std::fprintf (stderr, "\r[%s] %3d%%", bar.c_str(), percent);
+    std::fflush (stderr);
+}
