@@ -18,7 +18,7 @@ void writeDemoLoop (const juce::File& output, bool force)
     {
         const auto writer = createWriter (format, file.getTemporaryFile(), sampleRate, loop.getNumChannels(), cdQuality);
 
-        if (! writer->writeFromAudioSampleBuffer (loop, 0, loop.getNumSamples()))
+        if (! writeRounded (*writer, loop, 0, loop.getNumSamples()))
             throw RenderFailure ("cannot write " + output.getFullPathName());
     }
 

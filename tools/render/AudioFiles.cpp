@@ -3,6 +3,7 @@
 #include "Failures.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace
 {
@@ -106,6 +107,37 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat& format
 
     stream.release(); // the writer owns it now
     return writer;
+}
+
+bool writeRounded (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (writer.isFloatingPoint())
+        return writer.writeFromAudioSampleBuffer (buffer, startSample, numSamples);
+
+    // The writer takes integers left-justified in 32 bits.
+    const auto bits = writer.getBitsPerSample();
+    const auto steps = static_cast<double> (juce::int64 { 1 } << (bits - 1));
+    const auto justify = juce::int64 { 1 } << (32 - bits);
+
+    std::vector<std::vector<int>> integers (static_cast<size_t> (buffer.getNumChannels()), std::vector<int> (static_cast<size_t> (numSamples)));
+    std::vector<const int*> channels;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        const auto* source = buffer.getReadPointer (channel, startSample);
+        auto* destination = integers[static_cast<size_t> (channel)].data();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto step = juce::jlimit (-steps, steps - 1.0, std::round (static_cast<double> (source[i]) * steps));
+            destination[i] = static_cast<int> (static_cast<juce::int64> (step) * justify);
+        }
+
+        channels.push_back (destination);
+    }
+
+    channels.push_back (nullptr);
+    return writer.write (channels.data(), numSamples);
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)

@@ -19,6 +19,11 @@ juce::String describe (SampleFormat sampleFormat);
 std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat& format, const juce::File& file,
                                                        double sampleRate, int numChannels, SampleFormat sampleFormat);
 
+// Writes samples rounded to the nearest step of the writer's bit depth. JUCE's own float writing
+// scales by 2^31 - 1 and then drops the low bits, which rounds toward minus infinity: a 16-bit
+// file passed through unchanged would come back with its upper half a step lower.
+bool writeRounded (juce::AudioFormatWriter& writer, const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
 // True when both names lead to the same file on disk (through links too).
 bool isSameFile (const juce::File& a, const juce::File& b);
 
