@@ -95,7 +95,7 @@ std::unique_ptr<juce::AudioFormatWriter> createWriter (juce::AudioFormat& format
     auto stream = std::make_unique<juce::FileOutputStream> (file);
 
     if (stream->failedToOpen())
-        throw RenderFailure ("cannot write " + file.getFullPathName() + ": " + stream->getStatus().getErrorMessage());
+        throw RenderFailure ("cannot write in " + file.getParentDirectory().getFullPathName() + ": " + stream->getStatus().getErrorMessage());
 
     const auto quality = dynamic_cast<juce::FlacAudioFormat*> (&format) != nullptr ? flacDefaultQuality : 0;
     std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), sampleRate,

@@ -4,8 +4,6 @@
 
 namespace
 {
-    const juce::StringArray optionsWithValue { "--set", "--state", "--save-state", "--block", "--bits", "--out" };
-
     juce::File fileFromArgument (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
@@ -16,7 +14,7 @@ namespace
         constexpr int largest = 65536;
         const auto isWholeNumber = text.isNotEmpty() && text.length() <= 6 && text.containsOnly ("0123456789");
 
-        if (! isWholeNumber || ! juce::isPositiveAndNotGreaterThan (text.getIntValue(), largest) || text.getIntValue() == 0)
+        if (! isWholeNumber || text.getIntValue() < 1 || text.getIntValue() > largest)
             throw UsageError ("--block wants a whole number of samples from 1 to " + juce::String (largest) + ", not '" + text + "'");
 
         return text.getIntValue();
@@ -41,60 +39,60 @@ namespace
         return { text.substring (0, equals), text.substring (equals + 1) };
     }
 
-    // Splits "--name=value" and "--name value" alike; advances index past what it used.
-    struct OptionReader
+    // Walks the arguments; an option's value may follow it or be attached with '=' (--block=256).
+    struct ArgumentReader
     {
         const juce::StringArray& arguments;
-        int index = 0;
+        int index;
 
         bool atEnd() const { return index >= arguments.size(); }
+        juce::String next() { return arguments[index++]; }
 
-        juce::String valueFor (const juce::String& name, const juce::String& attached, bool hasAttached)
+        juce::String valueOf (const juce::String& option)
         {
-            if (hasAttached)
-                return attached;
+            if (option.containsChar ('='))
+                return option.fromFirstOccurrenceOf ("=", false, false);
 
             if (atEnd())
-                throw UsageError (name + " needs a value");
+                throw UsageError (option + " needs a value");
 
-            return arguments[index++];
+            return next();
         }
     };
 
-    void parsePlot (OptionReader& reader, Invocation& invocation)
+    juce::String optionName (const juce::String& argument)
+    {
+        return argument.upToFirstOccurrenceOf ("=", false, false);
+    }
+
+    void parsePlot (ArgumentReader& reader, Invocation& invocation)
     {
         invocation.command = Invocation::Command::plot;
         bool haveDirectory = false;
 
         while (! reader.atEnd())
         {
-            const auto argument = reader.arguments[reader.index++];
-            const auto name = argument.upToFirstOccurrenceOf ("=", false, false);
-            const auto hasAttached = argument.containsChar ('=');
+            const auto argument = reader.next();
 
-            if (name == "--out")
-            {
-                invocation.plotDirectory = fileFromArgument (reader.valueFor (name, argument.fromFirstOccurrenceOf ("=", false, false), hasAttached));
-                haveDirectory = true;
-            }
-            else
-            {
+            if (optionName (argument) != "--out")
                 throw UsageError ("plot does not take '" + argument + "'");
-            }
+
+            invocation.plotDirectory = fileFromArgument (reader.valueOf (argument));
+            haveDirectory = true;
         }
 
         if (! haveDirectory)
             throw UsageError ("plot needs --out DIR");
     }
 
-    void parseDemoLoop (OptionReader& reader, Invocation& invocation)
+    void parseDemoLoop (ArgumentReader& reader, Invocation& invocation)
     {
         invocation.command = Invocation::Command::demoLoop;
         juce::StringArray files;
 
         while (! reader.atEnd())
         {
-            const auto argument = reader.arguments[reader.index++];
+            const auto argument = reader.next();
 
             if (argument == "--force")
                 invocation.render.force = true;
@@ -110,46 +108,43 @@ namespace
         invocation.render.output = fileFromArgument (files[0]);
     }
 
-    void parseRender (OptionReader& reader, Invocation& invocation)
+    void parseRenderOption (ArgumentReader& reader, const juce::String& argument, RenderOptions& options)
     {
+        const auto name = optionName (argument);
+
+        if (argument == "--force")
+            options.force = true;
+        else if (name == "--set")
+            options.settings.push_back (parseSetting (reader.valueOf (argument)));
+        else if (name == "--state")
+            options.stateToLoad = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--save-state")
+            options.stateToSave = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--block")
+            options.blockSize = parseBlockSize (reader.valueOf (argument));
+        else if (name == "--bits")
+            options.sampleFormat = parseSampleFormat (reader.valueOf (argument));
+        else
+            throw UsageError ("unknown option '" + argument + "'");
+    }
+
+    void parseRender (ArgumentReader& reader, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::render;
         auto& options = invocation.render;
         juce::StringArray files;
         bool optionsEnded = false;
 
         while (! reader.atEnd())
         {
-            const auto argument = reader.arguments[reader.index++];
+            const auto argument = reader.next();
 
-            if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
-            {
-                files.add (argument);
-                continue;
-            }
-
-            if (argument == "--")
-            {
+            if (argument == "--" && ! optionsEnded)
                 optionsEnded = true;
-                continue;
-            }
-
-            const auto name = argument.upToFirstOccurrenceOf ("=", false, false);
-            const auto hasAttached = argument.containsChar ('=');
-            const auto attached = argument.fromFirstOccurrenceOf ("=", false, false);
-
-            if (name == "--force" && ! hasAttached)
-                options.force = true;
-            else if (! optionsWithValue.contains (name) || name == "--out")
-                throw UsageError ("unknown option '" + argument + "'");
-            else if (const auto value = reader.valueFor (name, attached, hasAttached); name == "--set")
-                options.settings.push_back (parseSetting (value));
-            else if (name == "--state")
-                options.stateToLoad = fileFromArgument (value);
-            else if (name == "--save-state")
-                options.stateToSave = fileFromArgument (value);
-            else if (name == "--block")
-                options.blockSize = parseBlockSize (value);
+            else if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+                files.add (argument);
             else
-                options.sampleFormat = parseSampleFormat (value);
+                parseRenderOption (reader, argument, options);
         }
 
         if (files.size() != 2)
@@ -175,20 +170,19 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
         return invocation;
     }
 
-    OptionReader reader { arguments };
-
-    if (arguments[0] == "plot" || arguments[0] == "demo-loop")
+    if (arguments[0] == "plot")
     {
-        reader.index = 1;
-
-        if (arguments[0] == "plot")
-            parsePlot (reader, invocation);
-        else
-            parseDemoLoop (reader, invocation);
+        ArgumentReader reader { arguments, 1 };
+        parsePlot (reader, invocation);
+    }
+    else if (arguments[0] == "demo-loop")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parseDemoLoop (reader, invocation);
     }
     else
     {
-        invocation.command = Invocation::Command::render;
+        ArgumentReader reader { arguments, 0 };
         parseRender (reader, invocation);
     }
 

@@ -4,9 +4,25 @@
 #include <cstdio>
 #include <string>
 
-#include <unistd.h>
+#ifdef _WIN32
+ #include <io.h>
+#else
+ #include <unistd.h>
+#endif
 
-ProgressBar::ProgressBar() : enabled (isatty (STDERR_FILENO) != 0) {}
+namespace
+{
+    bool stderrIsTerminal()
+    {
+       #ifdef _WIN32
+        return _isatty (_fileno (stderr)) != 0;
+       #else
+        return isatty (STDERR_FILENO) != 0;
+       #endif
+    }
+}
+
+ProgressBar::ProgressBar() : enabled (stderrIsTerminal()) {}
 
 ProgressBar::~ProgressBar()
 {
