@@ -19,3 +19,13 @@ echo "Installed:"
 echo "  VST3        $HOME/.vst3/Corvane Mastering Tape Saturator.vst3"
 echo "  LV2         $HOME/.lv2/Corvane Mastering Tape Saturator.lv2"
 echo "  Standalone  $PWD/$artefacts/Standalone/Corvane Mastering Tape Saturator"
+echo "  Renderer    $PWD/build/plugin/bin/corvane-render"
+
+# Hear it straight away: the demo loop through the saturator, driven into warm, slightly asymmetric tape.
+demo="build/plugin/demo/loop-saturated.wav"
+mkdir -p "$(dirname "$demo")"
+echo
+build/plugin/bin/corvane-render demo/loop.flac "$demo" --force \
+    --set drive="8 dB" --set texture=70 --set color=R --set oversample=2x --set output="4 dB"
+echo
+echo "Listen: $PWD/$demo (before: $PWD/demo/loop.flac)"

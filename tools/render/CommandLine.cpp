@@ -1,0 +1,214 @@
+#include "CommandLine.h"
+
+#include "Failures.h"
+
+namespace
+{
+    juce::File fileFromArgument (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    int parseBlockSize (const juce::String& text)
+    {
+        constexpr int largest = 65536;
+        const auto isWholeNumber = text.isNotEmpty() && text.length() <= 6 && text.containsOnly ("0123456789");
+
+        if (! isWholeNumber || text.getIntValue() < 1 || text.getIntValue() > largest)
+            throw UsageError ("--block wants a whole number of samples from 1 to " + juce::String (largest) + ", not '" + text + "'");
+
+        return text.getIntValue();
+    }
+
+    SampleFormat parseSampleFormat (const juce::String& text)
+    {
+        for (const auto& choice : bitsChoices)
+            if (text == choice.text)
+                return choice.format;
+
+        throw UsageError ("--bits wants 16, 24 or 32f, not '" + text + "'");
+    }
+
+    std::pair<juce::String, juce::String> parseSetting (const juce::String& text)
+    {
+        const auto equals = text.indexOfChar ('=');
+
+        if (equals <= 0)
+            throw UsageError ("--set wants ID=VALUE (for example drive=6 or color=R), not '" + text + "'");
+
+        return { text.substring (0, equals), text.substring (equals + 1) };
+    }
+
+    // Walks the arguments; an option's value may follow it or be attached with '=' (--block=256).
+    struct ArgumentReader
+    {
+        const juce::StringArray& arguments;
+        int index;
+
+        bool atEnd() const { return index >= arguments.size(); }
+        juce::String next() { return arguments[index++]; }
+
+        juce::String valueOf (const juce::String& option)
+        {
+            if (option.containsChar ('='))
+                return option.fromFirstOccurrenceOf ("=", false, false);
+
+            if (atEnd())
+                throw UsageError (option + " needs a value");
+
+            return next();
+        }
+    };
+
+    juce::String optionName (const juce::String& argument)
+    {
+        return argument.upToFirstOccurrenceOf ("=", false, false);
+    }
+
+    void parsePlot (ArgumentReader& reader, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::plot;
+        bool haveDirectory = false;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+
+            if (optionName (argument) != "--out")
+                throw UsageError ("plot does not take '" + argument + "'");
+
+            invocation.plotDirectory = fileFromArgument (reader.valueOf (argument));
+            haveDirectory = true;
+        }
+
+        if (! haveDirectory)
+            throw UsageError ("plot needs --out DIR");
+    }
+
+    void parseDemoLoop (ArgumentReader& reader, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::demoLoop;
+        juce::StringArray files;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+
+            if (argument == "--force")
+                invocation.render.force = true;
+            else if (argument.startsWith ("-"))
+                throw UsageError ("demo-loop does not take '" + argument + "'");
+            else
+                files.add (argument);
+        }
+
+        if (files.size() != 1)
+            throw UsageError ("demo-loop needs one output file");
+
+        invocation.render.output = fileFromArgument (files[0]);
+    }
+
+    void parseRenderOption (ArgumentReader& reader, const juce::String& argument, RenderOptions& options)
+    {
+        const auto name = optionName (argument);
+
+        if (argument == "--force")
+            options.force = true;
+        else if (name == "--set")
+            options.settings.push_back (parseSetting (reader.valueOf (argument)));
+        else if (name == "--state")
+            options.stateToLoad = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--save-state")
+            options.stateToSave = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--block")
+            options.blockSize = parseBlockSize (reader.valueOf (argument));
+        else if (name == "--bits")
+            options.sampleFormat = parseSampleFormat (reader.valueOf (argument));
+        else
+            throw UsageError ("unknown option '" + argument + "'");
+    }
+
+    void parseRender (ArgumentReader& reader, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::render;
+        auto& options = invocation.render;
+        juce::StringArray files;
+        bool optionsEnded = false;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+
+            if (argument == "--" && ! optionsEnded)
+                optionsEnded = true;
+            else if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
+                files.add (argument);
+            else
+                parseRenderOption (reader, argument, options);
+        }
+
+        if (files.size() != 2)
+            throw UsageError (files.isEmpty() ? "missing the input and output files"
+                                              : files.size() == 1 ? "missing the output file"
+                                                                  : "too many files: '" + files[2] + "'");
+
+        options.input = fileFromArgument (files[0]);
+        options.output = fileFromArgument (files[1]);
+    }
+}
+
+Invocation parseCommandLine (const juce::StringArray& arguments)
+{
+    Invocation invocation;
+
+    if (arguments.contains ("--help") || arguments.contains ("-h"))
+        return invocation;
+
+    if (arguments.contains ("--version"))
+    {
+        invocation.command = Invocation::Command::version;
+        return invocation;
+    }
+
+    if (arguments[0] == "plot")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parsePlot (reader, invocation);
+    }
+    else if (arguments[0] == "demo-loop")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parseDemoLoop (reader, invocation);
+    }
+    else
+    {
+        ArgumentReader reader { arguments, 0 };
+        parseRender (reader, invocation);
+    }
+
+    return invocation;
+}
+
+juce::String usageText()
+{
+    return R"(Usage:
+  corvane-render IN OUT [options]     run the Corvane Mastering Tape Saturator over a file
+  corvane-render plot --out DIR       draw PNG plots of the transfer curve, harmonics and colours
+  corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
+  corvane-render --help | --version
+
+IN and OUT are WAV, AIFF or FLAC files; OUT's extension (.wav, .aif, .aiff, .flac) picks its format.
+The output keeps the input's sample rate, channels and length: the oversampler's latency is removed.
+
+Options:
+  --set ID=VALUE     set a parameter, as you would type it into the host (repeatable):
+                     --set drive="6 dB" --set color=R --set oversample=4x
+  --state FILE       load a saved plug-in state first (--set values override it)
+  --save-state FILE  also write the state used, as the plug-in saves it
+  --block N          samples per processing block, 1 to 65536 (default 512; the result is the same)
+  --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth
+  --force            replace OUT (and the --save-state file) if it exists
+
+Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line.
+)";
+}

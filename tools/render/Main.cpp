@@ -1,0 +1,59 @@
+#include "CommandLine.h"
+#include "DemoLoopCommand.h"
+#include "Failures.h"
+#include "ParameterSettings.h"
+#include "PlotCommand.h"
+#include "RenderCommand.h"
+
+#include <iostream>
+
+namespace
+{
+    int fail (const char* message, int exitCode, bool pointToHelp)
+    {
+        std::cerr << "corvane-render: " << message << (pointToHelp ? " (see corvane-render --help)" : "") << std::endl;
+        return exitCode;
+    }
+
+    void printHelp()
+    {
+        HalvekAudioProcessor processor;
+        std::cout << usageText() << "\n" << describeParameters (processor);
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    // The processor's parameter tree and the plots' fonts expect JUCE's GUI side to be up; no
+    // window or display is needed.
+    const juce::ScopedJuceInitialiser_GUI juceRunning;
+
+    juce::StringArray arguments;
+
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    try
+    {
+        const auto invocation = parseCommandLine (arguments);
+
+        switch (invocation.command)
+        {
+            case Invocation::Command::help:    printHelp(); break;
+            case Invocation::Command::version: std::cout << "corvane-render " << CORVANE_VERSION << std::endl; break;
+            case Invocation::Command::plot:    writePlots (invocation.plotDirectory); break;
+            case Invocation::Command::demoLoop: writeDemoLoop (invocation.render.output, invocation.render.force); break;
+            case Invocation::Command::render:  runRender (invocation.render); break;
+        }
+
+        return 0;
+    }
+    catch (const UsageError& error)
+    {
+        return fail (error.what(), 2, true);
+    }
+    catch (const std::exception& error)
+    {
+        return fail (error.what(), 1, false);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PluginProcessor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+
+// Peak and RMS over every channel of a signal.
+struct SignalLevels
+{
+    void add (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    float peakDecibels() const;
+    float rmsDecibels() const;
+
+    float peak = 0.0f;
+    double sumOfSquares = 0.0;
+    juce::int64 numValues = 0;
+};
+
+struct RenderReport
+{
+    SignalLevels input, output;
+    int latencyRemoved = 0;
+};
+
+// Sets the processor's buses to numChannels in and out and prepares it as a host would for an
+// offline render. Throws RenderFailure for a layout the plug-in refuses.
+void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double sampleRate, int blockSize);
+
+// Prepares the processor for the reader's rate and channels and runs it over the whole file into
+// the writer, block by block. The output is aligned with the input: the processor's latency is
+// cut from the front and made up with silence fed in after the end, so the output has exactly the
+// input's length. progress receives the fraction done after every block; it may throw to stop.
+RenderReport renderAligned (HalvekAudioProcessor& processor, juce::AudioFormatReader& reader,
+                            juce::AudioFormatWriter& writer, int blockSize,
+                            const std::function<void (double)>& progress);

@@ -1,0 +1,110 @@
+#include "ParameterSettings.h"
+
+#include "Failures.h"
+#include "Parameters.h"
+
+namespace
+{
+    // The mode parameters are floats whose text comes from a list; everything else is a number.
+    const juce::StringArray* modeNames (HalvekAudioProcessor& processor, const juce::String& id)
+    {
+        if (id == colorID) return &processor.engine.colorNames;
+        if (id == oversampleID) return &processor.engine.oversampleNames;
+        return nullptr;
+    }
+
+    // The host shows no units (the editor does); the help text should.
+    juce::String unitOf (const juce::String& id)
+    {
+        if (id == inputID || id == driveID || id == outputID) return " dB";
+        if (id == mixID) return " %";
+        return {};
+    }
+
+    bool beginsWithNumber (const juce::String& text)
+    {
+        auto rest = text.trimStart();
+
+        if (rest.startsWithChar ('+') || rest.startsWithChar ('-'))
+            rest = rest.substring (1);
+
+        if (rest.startsWithChar ('.'))
+            rest = rest.substring (1);
+
+        return juce::CharacterFunctions::isDigit (rest[0]);
+    }
+
+    juce::RangedAudioParameter& findParameter (HalvekAudioProcessor& processor, const juce::String& id)
+    {
+        if (auto* parameter = processor.valueTreeState.getParameter (id))
+            return *parameter;
+
+        juce::StringArray ids;
+
+        for (const auto* known : parameterIDs)
+            ids.add (*known);
+
+        throw UsageError ("unknown parameter '" + id + "' (the parameters are " + ids.joinIntoString (", ") + ")");
+    }
+}
+
+juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& id, const juce::String& text)
+{
+    auto& parameter = findParameter (processor, id);
+    const auto& range = parameter.getNormalisableRange();
+
+    if (const auto* names = modeNames (processor, id))
+    {
+        if (! names->contains (text))
+            throw UsageError (id + " must be one of " + names->joinIntoString (", ") + " (letter case counts), not '" + text + "'");
+    }
+    else if (! beginsWithNumber (text))
+    {
+        throw UsageError (id + " wants a number, optionally with a unit (for example " + id + "=6), not '" + text + "'");
+    }
+
+    const auto normalised = parameter.getValueForText (text);
+    parameter.setValueNotifyingHost (normalised);
+
+    const auto typed = ParameterText::toNumber (text);
+
+    if (modeNames (processor, id) == nullptr && ! juce::isWithin (typed, range.snapToLegalValue (typed), range.interval))
+        return id + " " + text + " is outside " + juce::String (range.start) + " to " + juce::String (range.end)
+               + "; using " + parameter.getCurrentValueAsText();
+
+    return {};
+}
+
+void loadState (HalvekAudioProcessor& processor, const juce::File& file)
+{
+    juce::MemoryBlock block;
+
+    if (file.isDirectory() || ! file.loadFileAsData (block))
+        throw RenderFailure ("cannot read the state file " + file.getFullPathName());
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
+
+    if (xml == nullptr || ! xml->hasTagName (processor.valueTreeState.state.getType()))
+        throw RenderFailure (file.getFullPathName() + " is not a state saved by this plug-in");
+
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+juce::String describeParameters (HalvekAudioProcessor& processor)
+{
+    juce::String text = "Parameters:\n";
+
+    for (const auto* id : parameterIDs)
+    {
+        auto& parameter = findParameter (processor, *id);
+        const auto& range = parameter.getNormalisableRange();
+        const auto* names = modeNames (processor, *id);
+        const auto values = names != nullptr ? names->joinIntoString (", ")
+                                             : juce::String (range.start) + " to " + juce::String (range.end) + unitOf (*id);
+
+        text << "  " << id->paddedRight (' ', 12) << values << "  (default "
+             << parameter.getText (parameter.getDefaultValue(), 0) << ")\n";
+    }
+
+    return text;
+}

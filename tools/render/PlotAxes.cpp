@@ -1,0 +1,57 @@
+#include "PlotAxes.h"
+
+namespace
+{
+    std::vector<double> steps (double minimum, double maximum, double step)
+    {
+        std::vector<double> values;
+
+        for (auto i = std::ceil (minimum / step - 1.0e-9); i * step <= maximum + 1.0e-9 * step; i += 1.0)
+            values.push_back (i * step);
+
+        return values;
+    }
+}
+
+PlotAxis linearAxis (const juce::String& label, double minimum, double maximum,
+                     double labelStep, double minorStep, int decimals)
+{
+    PlotAxis axis;
+    axis.label = label;
+    axis.minimum = minimum;
+    axis.maximum = maximum;
+    axis.labelledTicks = steps (minimum, maximum, labelStep);
+    axis.minorTicks = steps (minimum, maximum, minorStep);
+    axis.tickText = [decimals] (double value)
+    {
+        // No "-0" at the origin.
+        return std::abs (value) < 1.0e-9 ? juce::String ("0") : juce::String (value, decimals);
+    };
+    return axis;
+}
+
+PlotAxis frequencyAxis (double minimum, double maximum)
+{
+    PlotAxis axis;
+    axis.label = "Frequency (Hz)";
+    axis.minimum = minimum;
+    axis.maximum = maximum;
+    axis.logarithmic = true;
+
+    for (double decade = 1.0; decade <= maximum; decade *= 10.0)
+    {
+        for (auto multiple : { 1.0, 2.0, 5.0 })
+            if (const auto value = decade * multiple; value >= minimum && value <= maximum)
+                axis.labelledTicks.push_back (value);
+
+        for (auto multiple : { 3.0, 4.0, 6.0, 7.0, 8.0, 9.0 })
+            if (const auto value = decade * multiple; value >= minimum && value <= maximum)
+                axis.minorTicks.push_back (value);
+    }
+
+    axis.tickText = [] (double value)
+    {
+        return value >= 1000.0 ? juce::String (value / 1000.0) + "k" : juce::String (value);
+    };
+    return axis;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <vector>
+
+struct PlotAxis
+{
+    juce::String label;
+    double minimum = 0.0, maximum = 1.0;
+    bool logarithmic = false;
+    std::vector<double> labelledTicks;
+    std::vector<double> minorTicks; // grid lines without a label
+    bool gridAtLabelledTicks = true;
+    std::function<juce::String (double)> tickText;
+};
+
+struct PlotSeries
+{
+    // bars: one bar per point, from the bottom of the frame up to the point, barWidth wide in x units.
+    enum class Style { line, dashed, bars };
+
+    juce::String name;
+    juce::Colour colour;
+    std::vector<juce::Point<double>> points; // a NaN point breaks a line in two
+    Style style = Style::line;
+    double barWidth = 0.0;
+};
+
+enum class LegendCorner { topLeft, topRight, bottomLeft, bottomRight };
+
+// One chart: frame, grid, tick labels, axis labels, title, the series clipped to the frame, and
+// a legend of the named series.
+struct PlotPanel
+{
+    juce::String title;
+    PlotAxis x, y;
+    std::vector<PlotSeries> series;
+    LegendCorner legendCorner = LegendCorner::topLeft;
+
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) const;
+};
+
+// A figure of equal panels side by side under a heading, drawn at twice its logical size so it
+// stays sharp on high-density screens.
+juce::Image drawFigure (const juce::String& heading, const juce::String& subheading,
+                        const std::vector<PlotPanel>& panels, int logicalWidth, int logicalHeight);
+
+// Throws RenderFailure if the file cannot be written.
+void writePng (const juce::Image& image, const juce::File& file);
+
+// Shared palette, so the same setting has the same colour in every figure.
+namespace PlotColours
+{
+    const juce::Colour blue { 0xff1f6fb5 }, orange { 0xffe0701b }, green { 0xff2e9d4a },
+                       red { 0xffc8323c }, purple { 0xff7b4fb0 }, grey { 0xff8a8f98 };
+}

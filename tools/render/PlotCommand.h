@@ -1,0 +1,7 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Writes the PNG plots into the folder (creating it) and lists them on stdout.
+// Throws RenderFailure if the folder or a file cannot be written.
+void writePlots (const juce::File& directory);

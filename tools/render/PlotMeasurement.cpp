@@ -1,0 +1,62 @@
+#include "PlotMeasurement.h"
+
+#include "OfflineRender.h"
+#include "ParameterSettings.h"
+
+std::vector<float> processThroughPlugin (const Settings& settings, double sampleRate, std::vector<float> signal)
+{
+    constexpr int blockSize = 4096;
+
+    HalvekAudioProcessor processor;
+
+    for (const auto& [id, text] : settings)
+        applySetting (processor, id, text);
+
+    prepareProcessor (processor, 1, sampleRate, blockSize);
+    juce::MidiBuffer noMidi;
+
+    for (size_t start = 0; start < signal.size(); start += blockSize)
+    {
+        const auto length = static_cast<int> (juce::jmin<size_t> (blockSize, signal.size() - start));
+        float* channels[] { signal.data() + start };
+        juce::AudioBuffer<float> block (channels, 1, length);
+        processor.processBlock (block, noMidi);
+    }
+
+    return signal;
+}
+
+std::vector<double> magnitudeSpectrum (const std::vector<float>& signal, int order, bool windowed)
+{
+    const auto size = static_cast<size_t> (1) << order;
+    std::vector<float> data (2 * size, 0.0f);
+    std::copy (signal.begin(), signal.begin() + static_cast<std::ptrdiff_t> (juce::jmin (size, signal.size())), data.begin());
+
+    // The window's sum is the gain it gives a bin-centred sine; half of that reads full scale as 0 dB.
+    auto scale = 1.0;
+
+    if (windowed)
+    {
+        std::vector<float> window (size);
+        juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), size,
+                                                                  juce::dsp::WindowingFunction<float>::blackmanHarris, false);
+        double windowSum = 0.0;
+
+        for (size_t i = 0; i < size; ++i)
+        {
+            data[i] *= window[i];
+            windowSum += window[i];
+        }
+
+        scale = 2.0 / windowSum;
+    }
+
+    juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data(), true);
+
+    std::vector<double> decibels (size / 2 + 1);
+
+    for (size_t bin = 0; bin < decibels.size(); ++bin)
+        decibels[bin] = juce::Decibels::gainToDecibels (data[bin] * scale, -300.0);
+
+    return decibels;
+}

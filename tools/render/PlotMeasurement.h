@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <utility>
+#include <vector>
+
+using Settings = std::vector<std::pair<juce::String, juce::String>>;
+
+// Runs a mono signal through a fresh instance of the plug-in's processor, with the settings
+// given as typed texts, and returns what came out (latency included).
+std::vector<float> processThroughPlugin (const Settings& settings, double sampleRate, std::vector<float> signal);
+
+// Magnitudes, in dB, of the first half of the FFT of the signal's first 2^order samples.
+// With a window, a full-scale sine reads 0 dB at its bin.
+std::vector<double> magnitudeSpectrum (const std::vector<float>& signal, int order, bool windowed);

@@ -1,0 +1,16 @@
+#pragma once
+
+// A one-line progress bar on stderr, drawn only when stderr is a terminal so that logs and
+// pipes stay clean. The line is wiped when the bar is destroyed.
+class ProgressBar
+{
+public:
+    ProgressBar();
+    ~ProgressBar();
+
+    void show (double fraction);
+
+private:
+    bool enabled;
+    int shownPercent = -1;
+};

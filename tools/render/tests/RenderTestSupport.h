@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <utility>
+#include <vector>
+
+using Settings = std::vector<std::pair<juce::String, juce::String>>;
+
+struct ProgramRun
+{
+    int exitCode = -1;
+    juce::String output; // stdout and stderr together
+};
+
+// Runs corvane-render with the arguments and waits for it.
+ProgramRun runRenderer (const juce::StringArray& arguments);
+
+// A few tenths of a second of two sines and a little noise, different in each channel.
+juce::AudioBuffer<float> testSignal (int numChannels, int numSamples);
+
+// Writes the buffer in the format the file's extension names.
+void writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits);
+
+struct AudioFile
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+    int bits = 0;
+    bool isFloat = false;
+    juce::String formatName;
+};
+
+AudioFile readAudioFile (const juce::File& file);
+
+// The plug-in's processor on the whole signal in one block, the latency cut from the front and
+// made up at the end: what an aligned render must give.
+juce::AudioBuffer<float> processInProcess (const Settings& settings, const juce::AudioBuffer<float>& input, double sampleRate);
+
+// The state block of a processor with these settings.
+juce::MemoryBlock stateWith (const Settings& settings);
+
+float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b);
+
+juce::StringArray argumentsFor (const Settings& settings);

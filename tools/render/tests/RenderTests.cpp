@@ -1,0 +1,299 @@
+#include "RenderTestSupport.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr double sampleRate = 44100.0;
+    constexpr int testLength = 6000;
+
+    // A fresh folder per test, removed afterwards.
+    class RenderTest : public ::testing::Test
+    {
+    protected:
+        RenderTest() { folder.createDirectory(); }
+        ~RenderTest() override { folder.deleteRecursively(); }
+
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+
+        juce::StringArray folderContents() const
+        {
+            juce::StringArray names;
+
+            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (entry.getFileName());
+
+            names.sort (false);
+            return names;
+        }
+
+        juce::AudioBuffer<float> writeInput (const juce::String& name, int numChannels, int bits, int length = testLength)
+        {
+            auto signal = testSignal (numChannels, length);
+            writeAudioFile (file (name), signal, sampleRate, bits);
+            return readAudioFile (file (name)).samples; // as stored, quantised to the file's bit depth
+        }
+
+        ProgramRun render (const juce::String& in, const juce::String& out, const juce::StringArray& extra = {})
+        {
+            juce::StringArray arguments { path (in), path (out) };
+            arguments.addArray (extra);
+            return runRenderer (arguments);
+        }
+
+        const juce::ScopedJuceInitialiser_GUI juceRunning;
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("corvane-render-test", "");
+    };
+
+    juce::String formatNameFor (const juce::String& fileName)
+    {
+        if (fileName.endsWith (".flac")) return "FLAC file";
+        if (fileName.endsWith (".wav")) return "WAV file";
+        return "AIFF file";
+    }
+
+    const Settings heavySettings[] {
+        { { "drive", "9 dB" }, { "texture", "70" }, { "color", "R" }, { "oversample", "4x" }, { "mix", "80" } },
+        { { "drive", "18" }, { "texture", "0" }, { "color", "O" }, { "oversample", "16x" }, { "output", "-3" } },
+        { { "input", "6" }, { "drive", "3" }, { "color", "S" }, { "oversample", "OFF" } },
+    };
+}
+
+TEST_F (RenderTest, AlignedRenderNullsAgainstTheProcessorInProcess)
+{
+    for (const auto numChannels : { 1, 2 })
+    {
+        const auto input = writeInput ("in.wav", numChannels, 32);
+
+        for (const auto& settings : heavySettings)
+        {
+            auto arguments = argumentsFor (settings);
+            arguments.add ("--force");
+            const auto run = render ("in.wav", "out.wav", arguments);
+            ASSERT_EQ (run.exitCode, 0) << run.output;
+
+            const auto output = readAudioFile (file ("out.wav"));
+            EXPECT_TRUE (output.isFloat);
+            EXPECT_EQ (output.sampleRate, sampleRate);
+            // A shift by one sample would leave differences near the signal's own size.
+            EXPECT_LT (largestDifference (output.samples, processInProcess (settings, input, sampleRate)), 1.0e-6f)
+                << arguments.joinIntoString (" ") << ", channels " << numChannels;
+
+            // Off a terminal the only thing printed is the summary line.
+            EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
+
+            for (const auto* part : { "peak", "RMS", "latency", "realtime" })
+                EXPECT_TRUE (run.output.contains (part)) << run.output;
+        }
+    }
+}
+
+TEST_F (RenderTest, OutputDoesNotDependOnTheBlockSize)
+{
+    writeInput ("in.wav", 2, 32);
+    auto arguments = argumentsFor ({ { "drive", "12" }, { "color", "R" }, { "oversample", "8x" } });
+    arguments.add ("--force");
+
+    auto renderWithBlock = [&] (int blockSize)
+    {
+        auto withBlock = arguments;
+        withBlock.addArray ({ "--block", juce::String (blockSize) });
+        const auto run = render ("in.wav", "out.wav", withBlock);
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        return readAudioFile (file ("out.wav")).samples;
+    };
+
+    const auto reference = renderWithBlock (512);
+    EXPECT_EQ (reference.getNumSamples(), testLength);
+
+    // The JUCE filters flush state below 1e-8 at block ends, so blocks may differ at that level and no more.
+    for (const auto blockSize : { 1, 37, 4096, 65536 })
+        EXPECT_LT (largestDifference (renderWithBlock (blockSize), reference), 1.0e-7f) << "block " << blockSize;
+}
+
+TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
+{
+    writeInput ("in.wav", 2, 16);
+    writeInput ("float.wav", 2, 32);
+    writeInput ("three.wav", 3, 16);
+    file ("notes.txt").replaceWithText ("not audio");
+    file ("garbage.state").replaceWithText ("not a state");
+    file ("kept.wav").replaceWithText ("keep me");
+    file ("folder").createDirectory();
+    writeAudioFile (file ("low-rate.wav"), testSignal (2, testLength), 22050.0, 16);
+    file ("folder.wav").createDirectory();
+
+    struct Case
+    {
+        juce::StringArray arguments; // "@name" stands for the file in the test folder
+        int exitCode;
+        const char* message;
+    };
+
+    const Case cases[] {
+        { {}, 2, "missing the input and output files" },
+        { { "@in.wav" }, 2, "missing the output file" },
+        { { "@in.wav", "@out.wav", "--frobnicate" }, 2, "unknown option '--frobnicate'" },
+        { { "@in.wav", "@out.wav", "--set", "volume=3" }, 2, "unknown parameter 'volume'" },
+        { { "@in.wav", "@out.wav", "--set", "color=X" }, 2, "color must be one of N, R, S, O" },
+        { { "@in.wav", "@out.wav", "--set", "oversample=off" }, 2, "oversample must be one of OFF, 2x, 4x, 8x, 16x" },
+        { { "@in.wav", "@out.wav", "--set", "drive=abc" }, 2, "drive wants a number" },
+        { { "@in.wav", "@out.wav", "--set", "drive" }, 2, "--set wants ID=VALUE" },
+        { { "@in.wav", "@out.wav", "--block", "0" }, 2, "--block wants a whole number" },
+        { { "@in.wav", "@out.wav", "--bits", "20" }, 2, "--bits wants 16, 24 or 32f" },
+        { { "@in.wav", "@out.flac", "--bits", "32f" }, 2, "cannot store 32-bit float samples" },
+        { { "@in.wav", "@out.mp3" }, 2, "cannot tell the output format" },
+        { { "@missing.wav", "@out.wav" }, 1, "no such file" },
+        { { "@folder", "@out.wav" }, 1, "it is a folder" },
+        { { "@notes.txt", "@out.wav" }, 1, "not a WAV, AIFF or FLAC file" },
+        { { "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
+        { { "@float.wav", "@out.aiff" }, 1, "cannot store the input's 32-bit float samples" },
+        { { "@low-rate.wav", "@out.wav", "--set", "color=R" }, 1, "invalid samples (NaN or infinity)" },
+        { { "@in.wav", "@in.wav", "--force" }, 1, "is the input file" },
+        { { "@in.wav", "@kept.wav" }, 1, "already exists; add --force" },
+        { { "@in.wav", "@folder.wav" }, 1, "it is a folder" },
+        { { "@in.wav", "@nowhere/out.wav" }, 1, "does not exist" },
+        { { "@in.wav", "@out.wav", "--state", "@garbage.state" }, 1, "is not a state saved by this plug-in" },
+        { { "@in.wav", "@out.wav", "--state", "@missing.state" }, 1, "cannot read the state file" },
+        { { "@in.wav", "@out.wav", "--save-state", "@kept.wav" }, 1, "already exists" },
+        { { "@in.wav", "@out.wav", "--save-state", "@in.wav", "--force" }, 1, "would overwrite an audio file" },
+        // Failing with --force must not harm the existing output either.
+        { { "@in.wav", "@kept.wav", "--force", "--set", "color=X" }, 2, "color must be one of" },
+        { { "@missing.wav", "@kept.wav", "--force" }, 1, "no such file" },
+    };
+
+    const auto before = folderContents();
+
+    for (const auto& testCase : cases)
+    {
+        juce::StringArray arguments;
+
+        for (const auto& argument : testCase.arguments)
+            arguments.add (argument.startsWith ("@") ? path (argument.substring (1)) : argument);
+
+        const auto run = runRenderer (arguments);
+        const auto description = testCase.arguments.joinIntoString (" ");
+
+        EXPECT_EQ (run.exitCode, testCase.exitCode) << description << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (testCase.message)) << description << "\n" << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << description << "\n" << run.output;
+        EXPECT_EQ (folderContents(), before) << description;
+        EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me") << description;
+    }
+}
+
+TEST_F (RenderTest, SavedStateIsThePluginsOwnAndLoadsBack)
+{
+    writeInput ("in.wav", 2, 24);
+    const Settings settings { { "drive", "6.5 dB" }, { "texture", "20" }, { "color", "S" }, { "oversample", "2x" }, { "output", "-1.25" } };
+
+    auto arguments = argumentsFor (settings);
+    arguments.addArray ({ "--save-state", path ("saved.state") });
+    ASSERT_EQ (render ("in.wav", "direct.wav", arguments).exitCode, 0);
+
+    juce::MemoryBlock saved;
+    ASSERT_TRUE (file ("saved.state").loadFileAsData (saved));
+    EXPECT_EQ (saved, stateWith (settings));
+
+    // --set overrides the loaded state, whatever the order on the command line.
+    const auto run = render ("in.wav", "restored.wav", { "--set", "drive=1", "--state", path ("saved.state"), "--set", "drive=6.5" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (largestDifference (readAudioFile (file ("restored.wav")).samples, readAudioFile (file ("direct.wav")).samples), 0.0f);
+}
+
+TEST_F (RenderTest, EverySupportedFormatRoundTrips)
+{
+    struct Case
+    {
+        const char* input;
+        int inputBits;
+        int numChannels;
+        const char* output;
+        const char* bitsOption; // empty: keep the input's
+        int outputBits;
+        bool outputIsFloat;
+    };
+
+    const Case cases[] {
+        { "in.wav", 16, 2, "out.wav", "", 16, false },
+        { "in.wav", 24, 1, "out.wav", "", 24, false },
+        { "in.wav", 32, 2, "out.wav", "", 32, true },
+        { "in.aiff", 16, 2, "out.aiff", "", 16, false },
+        { "in.aif", 24, 1, "out.aif", "", 24, false },
+        { "in.flac", 16, 2, "out.flac", "", 16, false },
+        { "in.flac", 24, 1, "out.flac", "", 24, false },
+        { "in.wav", 24, 2, "out.flac", "", 24, false },
+        { "in.flac", 16, 2, "out.wav", "32f", 32, true },
+        { "in.wav", 32, 2, "out.aiff", "24", 24, false },
+        { "in.aiff", 24, 2, "out.wav", "16", 16, false },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        const auto description = juce::String (testCase.input) + " " + juce::String (testCase.inputBits) + "-bit -> "
+                                 + testCase.output + " " + testCase.bitsOption;
+        const auto input = writeInput (testCase.input, testCase.numChannels, testCase.inputBits);
+
+        // With mix at 0 the plug-in passes its input through untouched.
+        juce::StringArray arguments { "--set", "mix=0", "--force" };
+
+        if (juce::String (testCase.bitsOption).isNotEmpty())
+            arguments.addArray ({ "--bits", testCase.bitsOption });
+
+        const auto run = render (testCase.input, testCase.output, arguments);
+        ASSERT_EQ (run.exitCode, 0) << description << "\n" << run.output;
+
+        const auto output = readAudioFile (file (testCase.output));
+        EXPECT_EQ (output.formatName, formatNameFor (testCase.output)) << description;
+        EXPECT_EQ (output.bits, testCase.outputBits) << description;
+        EXPECT_EQ (output.isFloat, testCase.outputIsFloat) << description;
+        EXPECT_EQ (output.sampleRate, sampleRate) << description;
+
+        // Narrowing rounds to the nearest step of the output; keeping or widening changes nothing.
+        const auto halfStep = testCase.outputBits < testCase.inputBits ? std::ldexp (1.0f, -testCase.outputBits) : 0.0f;
+        EXPECT_LE (largestDifference (output.samples, input), halfStep) << description;
+    }
+}
+
+TEST_F (RenderTest, OddSampleRatesAndLengthsKeepTheirShape)
+{
+    for (const auto [rate, length] : { std::pair { 96000.0, 1 }, std::pair { 22050.0, 3001 }, std::pair { 48000.0, 0 } })
+    {
+        writeAudioFile (file ("in.wav"), testSignal (2, length), rate, 24);
+        const auto run = render ("in.wav", "out.flac", { "--set", "oversample=2x", "--set", "drive=6", "--force" });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto output = readAudioFile (file ("out.flac"));
+        EXPECT_EQ (output.sampleRate, rate);
+        EXPECT_EQ (output.samples.getNumSamples(), length);
+    }
+}
+
+TEST_F (RenderTest, PlotsAreWritten)
+{
+    const auto run = runRenderer ({ "plot", "--out", path ("plots") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    for (const auto* name : { "transfer-curve.png", "harmonics.png", "colour-response.png" })
+    {
+        const auto image = juce::ImageFileFormat::loadFrom (file ("plots").getChildFile (name));
+        EXPECT_GT (image.getWidth(), 1000) << name;
+        EXPECT_GT (image.getHeight(), 500) << name;
+    }
+}
+
+TEST_F (RenderTest, DemoLoopGeneratorMakesTheShippedClip)
+{
+    const auto run = runRenderer ({ "demo-loop", path ("loop.flac") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto made = readAudioFile (file ("loop.flac"));
+    const auto shipped = readAudioFile (juce::File (CORVANE_SOURCE_DIR).getChildFile ("demo/loop.flac"));
+    EXPECT_EQ (made.samples.getNumChannels(), 2);
+    EXPECT_LE (made.samples.getNumSamples(), 10 * 44100);
+    EXPECT_EQ (largestDifference (made.samples, shipped.samples), 0.0f);
+}
