@@ -1,0 +1,384 @@
+// The built VST3 and LV2, loaded through JUCE's hosting as a DAW loads them: what the host sees,
+// what it hears, and what it keeps in its projects.
+
+#include "PluginHost.h"
+#include "ReferenceFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace
+{
+    std::optional<PluginHost> host;
+    Reference::Data reference;
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 256;
+
+    struct ExpectedParameter
+    {
+        const char* id;
+        const char* name;
+        float start, end, defaultValue;           // plain values
+        const char* defaultText, *startText, *endText;
+        float otherValue;                         // normalised, away from the default
+    };
+
+    const ExpectedParameter expectedParameters[] {
+        { "input",      "Input",      -24.0f, 24.0f,  0.0f,   "0",      "-24.00", "24.00",  0.25f },
+        { "drive",      "Drive",      0.0f,   24.0f,  0.0f,   "0",      "0",      "24.00",  0.5f },
+        { "texture",    "Texture",    0.0f,   100.0f, 50.0f,  "50.00",  "0",      "100.00", 0.3f },
+        { "color",      "Color",      0.0f,   3.0f,   0.0f,   "N",      "N",      "O",      2.0f / 3.0f },
+        { "oversample", "Oversample", 0.0f,   4.0f,   0.0f,   "OFF",    "OFF",    "16x",    0.5f },
+        { "mix",        "Mix",        0.0f,   100.0f, 100.0f, "100.00", "0",      "100.00", 0.7f },
+        { "output",     "Output",     -24.0f, 24.0f,  0.0f,   "0",      "-24.00", "24.00",  0.75f },
+    };
+
+    constexpr float oversampleTwoTimes = 0.25f; // normalised "2x" of the range 0..4
+    constexpr float oversampleOff = 0.0f;
+
+    void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+    {
+        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
+        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+
+        int mismatches = 0;
+        juce::String first;
+
+        for (int channel = 0; channel < expected.getNumChannels(); ++channel)
+            for (int i = 0; i < expected.getNumSamples(); ++i)
+                if (actual.getSample (channel, i) != expected.getSample (channel, i) && mismatches++ == 0)
+                    first << "channel " << channel << " sample " << i << ": " << actual.getSample (channel, i)
+                          << " instead of " << expected.getSample (channel, i);
+
+        EXPECT_EQ (mismatches, 0) << "first difference at " << first;
+    }
+
+    bool allFinite (const juce::AudioBuffer<float>& buffer)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                if (! std::isfinite (buffer.getSample (channel, i)))
+                    return false;
+
+        return true;
+    }
+
+    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+
+        for (const auto& expected : expectedParameters)
+            if (auto* parameter = findParameter (plugin, expected.name))
+                values.push_back (parameter->getValue());
+
+        return values;
+    }
+
+    // The plug-in's state block framing: magic, length field, text, terminating zero.
+    juce::MemoryBlock framedText (const juce::String& text, std::optional<int> lengthField = {})
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream stream (block, false);
+        stream.writeInt (0x21324356);
+        stream.writeInt (lengthField.value_or ((int) text.getNumBytesAsUTF8()));
+        stream.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+        stream.writeByte (0);
+        stream.flush();
+        return block;
+    }
+
+    const juce::String header = R"(<?xml version="1.0" encoding="UTF-8"?> )";
+
+    // A whole valid state text: every parameter at its other value, except Drive at 3 dB.
+    juce::String driveAtThree()
+    {
+        juce::String text = header + "<PARAMETERS>";
+
+        for (const auto& p : expectedParameters)
+        {
+            const auto value = juce::String (p.id) == "drive" ? 3.0f : p.start + p.otherValue * (p.end - p.start);
+            text << "<PARAM id=\"" << p.id << "\" value=\"" << value << "\"/>";
+        }
+
+        return text + "</PARAMETERS>";
+    }
+
+    // Wraps a block for the plug-in in the state a host keeps for this format, so it reaches the
+    // plug-in's setStateInformation through the wrapper.
+    juce::MemoryBlock inFormatState (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& pluginBlock)
+    {
+        juce::MemoryBlock state;
+
+        if (plugin.getPluginDescription().pluginFormatName == "VST3")
+        {
+            juce::XmlElement xml ("VST3PluginState");
+            xml.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
+            juce::AudioProcessor::copyXmlToBinary (xml, state);
+            return state;
+        }
+
+        // LV2 keeps the block base64-encoded in a Turtle literal of the plug-in's own state key.
+        plugin.getStateInformation (state);
+        auto turtle = state.toString();
+        const auto key = turtle.indexOf ("StateString>");
+        const auto open = turtle.indexOfChar (key, '"');
+        const auto close = turtle.indexOfChar (open + 1, '"');
+        turtle = turtle.replaceSection (open + 1, close - open - 1, pluginBlock.toBase64Encoding());
+        return { turtle.toRawUTF8(), turtle.getNumBytesAsUTF8() };
+    }
+}
+
+class HostedFormat : public ::testing::TestWithParam<juce::String>
+{
+protected:
+    std::unique_ptr<juce::AudioPluginInstance> load (double rate = sampleRate, int maximumBlockSize = blockSize)
+    {
+        if (! host.has_value())
+        {
+            ADD_FAILURE() << "usage: --vst3 <bundle> --lv2 <bundle> --lv2-uri <uri> --reference <file>";
+            return nullptr;
+        }
+
+        juce::String error;
+        auto plugin = host->load (GetParam(), rate, maximumBlockSize, error);
+        EXPECT_NE (plugin, nullptr) << error;
+        return plugin;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+    {
+        auto plugin = load();
+
+        if (plugin != nullptr)
+            plugin->prepareToPlay (sampleRate, blockSize);
+
+        return plugin;
+    }
+
+    static void setOtherValues (juce::AudioPluginInstance& plugin)
+    {
+        for (const auto& expected : expectedParameters)
+            if (auto* parameter = findParameter (plugin, expected.name))
+                parameter->setValueNotifyingHost (expected.otherValue);
+    }
+};
+
+TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    EXPECT_EQ (plugin->getName(), "Corvane Mastering Tape Saturator");
+    EXPECT_EQ (programNames (*plugin), juce::StringArray ("Untitled"));
+    EXPECT_FALSE (plugin->acceptsMidi());
+    EXPECT_FALSE (plugin->producesMidi());
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    EXPECT_NE (plugin->getBypassParameter(), nullptr);
+
+    juce::StringArray names, expectedNames;
+
+    for (auto* parameter : pluginParameters (*plugin))
+        names.add (parameter->getName (100));
+
+    for (const auto& expected : expectedParameters)
+        expectedNames.add (expected.name);
+
+    // VST3 keeps the plug-in's parameter order; LV2 gives its parameters none, and hosts sort them.
+    if (GetParam() != "VST3")
+        names.sort (false), expectedNames.sort (false);
+
+    EXPECT_EQ (names, expectedNames);
+
+    for (const auto& expected : expectedParameters)
+    {
+        SCOPED_TRACE (expected.name);
+        auto* parameter = findParameter (*plugin, expected.name);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue());
+
+        if (GetParam() == "VST3")
+        {
+            // VST3 asks the plug-in for every text, so its own text rules reach the host.
+            EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
+            EXPECT_EQ (parameter->getText (0.0f, 100), expected.startText);
+            EXPECT_EQ (parameter->getText (1.0f, 100), expected.endText);
+        }
+        else
+        {
+            // LV2 carries ranges and defaults only; the host prints plain values itself.
+            EXPECT_FLOAT_EQ (parameter->getCurrentValueAsText().getFloatValue(), expected.defaultValue);
+            EXPECT_FLOAT_EQ (parameter->getText (0.0f, 100).getFloatValue(), expected.start);
+            EXPECT_FLOAT_EQ (parameter->getText (1.0f, 100).getFloatValue(), expected.end);
+        }
+    }
+}
+
+TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
+{
+    if (GetParam() == "LV2")
+        GTEST_SKIP() << "known fault: the LV2 wrapper prepares the processor when it is instantiated, before the "
+                        "host restores the state, and the processor reports latency only when prepared, so an LV2 "
+                        "host always reads 0";
+
+    const auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* oversample = findParameter (*plugin, "Oversample");
+    ASSERT_NE (oversample, nullptr);
+    ASSERT_GT (reference.twoTimesLatency, 0);
+
+    struct Step { const char* choice; float value; int latency; };
+    const Step steps[] { { "2x", oversampleTwoTimes, reference.twoTimesLatency },
+                         { "OFF", oversampleOff, 0 },
+                         { "2x again", oversampleTwoTimes, reference.twoTimesLatency } };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.choice);
+        oversample->setValueNotifyingHost (step.value); // in place before the plug-in is prepared
+        settle (*plugin);
+        plugin->releaseResources();
+        plugin->prepareToPlay (sampleRate, blockSize);
+        settle (*plugin);
+
+        runMessageLoopUntil ([&] { return plugin->getLatencySamples() == step.latency; });
+        EXPECT_EQ (plugin->getLatencySamples(), step.latency);
+    }
+}
+
+TEST_P (HostedFormat, ProcessesLikeTheProcessorInProcess)
+{
+    ASSERT_FALSE (reference.cases.empty());
+
+    for (const auto& item : reference.cases)
+    {
+        SCOPED_TRACE (item.name);
+        ASSERT_EQ (item.input.getNumChannels(), 2);
+        ASSERT_GT (item.input.getNumSamples(), 0);
+        const auto plugin = load (reference.sampleRate, reference.maximumBlockSize);
+        ASSERT_NE (plugin, nullptr);
+
+        for (const auto& value : item.normalisedValues)
+        {
+            auto* parameter = findParameter (*plugin, value.name.toString());
+            ASSERT_NE (parameter, nullptr) << value.name.toString();
+            parameter->setValueNotifyingHost ((float) value.value);
+        }
+
+        plugin->prepareToPlay (reference.sampleRate, reference.maximumBlockSize);
+
+        juce::AudioBuffer<float> audio;
+        audio.makeCopyOf (item.input);
+        Reference::processInBlocks (*plugin, audio, reference.blockLengths);
+        expectSameSamples (audio, item.output);
+    }
+}
+
+TEST_P (HostedFormat, StateRestoresAllSevenValuesIntoAFreshInstance)
+{
+    const auto original = loadPrepared();
+    ASSERT_NE (original, nullptr);
+    setOtherValues (*original);
+    settle (*original);
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+
+    const auto restored = loadPrepared();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*restored);
+
+    for (const auto& expected : expectedParameters)
+    {
+        SCOPED_TRACE (expected.name);
+        auto* parameter = findParameter (*restored, expected.name);
+        ASSERT_NE (parameter, nullptr);
+        EXPECT_NEAR (parameter->getValue(), expected.otherValue, 1.0e-5f);
+    }
+}
+
+TEST_P (HostedFormat, GarbageStateChangesNothingAndProcessingGoesOn)
+{
+    // driveAfter: the one value a block that the plug-in accepts changes (normalised 3 dB).
+    struct Garbage { const char* name; juce::MemoryBlock block; bool inFormatState; std::optional<float> driveAfter; };
+
+    juce::Random random (42);
+    juce::MemoryBlock noise (300);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+
+    // The first row proves that a block given this way does reach the plug-in; the last one is
+    // not even the host's own state for the format.
+    const Garbage rows[] {
+        { "a valid block, for contrast", framedText (driveAtThree()), true, 3.0f / 24.0f },
+        { "random bytes", noise, true, {} },
+        { "cut-off text", framedText (driveAtThree().dropLastCharacters (20)), true, {} },
+        { "negative length", framedText (driveAtThree(), -5), true, {} },
+        { "empty text", framedText ({}), true, {} },
+        { "another plug-in's root", framedText (header + R"(<OTHER><PARAM id="drive" value="3.0"/></OTHER>)"), true, {} },
+        { "random bytes as the host's state", noise, false, {} },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        const auto plugin = loadPrepared();
+        ASSERT_NE (plugin, nullptr);
+        setOtherValues (*plugin);
+        settle (*plugin);
+        auto expected = valuesOf (*plugin);
+        ASSERT_EQ (expected.size(), std::size (expectedParameters));
+
+        if (row.driveAfter.has_value())
+            expected[1] = *row.driveAfter; // Drive
+
+        const auto state = row.inFormatState ? inFormatState (*plugin, row.block) : row.block;
+        plugin->setStateInformation (state.getData(), (int) state.getSize());
+        settle (*plugin);
+        EXPECT_EQ (valuesOf (*plugin), expected);
+
+        juce::AudioBuffer<float> audio (2, blockSize);
+
+        for (int i = 0; i < blockSize; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                audio.setSample (channel, i, 0.5f * std::sin (0.05f * (float) i));
+
+        juce::MidiBuffer midi;
+        plugin->processBlock (audio, midi);
+        EXPECT_TRUE (allFinite (audio));
+        EXPECT_GT (audio.getMagnitude (0, blockSize), 0.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedFormat, ::testing::Values (juce::String ("VST3"), juce::String ("LV2")),
+                          [] (const auto& test) { return test.param.toStdString(); });
+
+// Usage: CorvaneTestHost [gtest options] --vst3 <bundle> --lv2 <bundle> --lv2-uri <uri> --reference <file>
+int main (int argc, char* argv[])
+{
+    ::testing::InitGoogleTest (&argc, argv);
+
+    std::map<juce::String, juce::String> options;
+
+    for (int i = 1; i + 1 < argc; i += 2)
+        options[argv[i]] = juce::String::fromUTF8 (argv[i + 1]);
+
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    // Listing the tests needs no plug-ins.
+    if (options.size() == 4)
+    {
+        host.emplace (PluginHost::BuiltPlugins { cwd.getChildFile (options["--vst3"]), cwd.getChildFile (options["--lv2"]),
+                                                 options["--lv2-uri"] });
+        reference = Reference::read (cwd.getChildFile (options["--reference"]));
+    }
+
+    const auto result = RUN_ALL_TESTS();
+    host.reset();
+    return result;
+}

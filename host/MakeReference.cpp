@@ -1,0 +1,128 @@
+// Writes the in-process reference that the test host compares every plug-in format against:
+// a test signal processed by the processor itself, with the settings that produced it.
+
+#include "PluginProcessor.h"
+#include "ReferenceFile.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <numeric>
+
+namespace
+{
+    struct Setting
+    {
+        const char* parameterName;
+        float plainValue;
+    };
+
+    struct CaseSettings
+    {
+        const char* name;
+        std::vector<Setting> settings;
+    };
+
+    // Colour and oversampling indices: Color N R S O = 0..3, Oversample OFF 2x 4x = 0..2.
+    const std::vector<CaseSettings> caseSettings {
+        { "drive 6 dB, colour R, 2x", { { "Input", -3.0f }, { "Drive", 6.0f }, { "Texture", 30.0f }, { "Color", 1.0f },
+                                        { "Oversample", 1.0f }, { "Mix", 70.0f }, { "Output", -1.5f } } },
+        { "hot, colour S, no oversampling", { { "Input", 3.0f }, { "Drive", 12.0f }, { "Texture", 80.0f }, { "Color", 2.0f },
+                                              { "Output", -6.0f } } },
+        { "colour O, 4x, half wet", { { "Drive", 18.0f }, { "Texture", 0.0f }, { "Color", 3.0f }, { "Oversample", 2.0f },
+                                      { "Mix", 50.0f } } },
+    };
+
+    constexpr double sampleRate = 48000.0;
+    constexpr int maximumBlockSize = 256;
+
+    // Hosts send full blocks and, now and then, shorter ones.
+    const std::vector<int> blockLengths { 256, 256, 100, 256, 1, 256, 256, 37, 256, 256 };
+
+    // Two tones and a little noise, rising in level so the saturator is driven progressively harder.
+    juce::AudioBuffer<float> makeTestSignal (int numSamples)
+    {
+        juce::AudioBuffer<float> signal (2, numSamples);
+        juce::Random noise (20260101);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto t = (double) i / sampleRate;
+            const auto level = 0.2 + 0.8 * i / numSamples;
+            const auto tone = [t] (double hz) { return std::sin (juce::MathConstants<double>::twoPi * hz * t); };
+
+            signal.setSample (0, i, (float) (level * (0.6 * tone (220.0) + 0.3 * tone (3150.0))));
+            signal.setSample (1, i, (float) (level * (0.5 * tone (110.0) + 0.2 * tone (7000.0)) + 0.05 * (noise.nextFloat() - 0.5f)));
+        }
+
+        return signal;
+    }
+
+    juce::RangedAudioParameter& findParameter (juce::AudioProcessor& processor, const juce::String& name)
+    {
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getName (100) == name)
+                return *ranged;
+
+        std::cerr << "no parameter named " << name << "\n";
+        std::exit (1);
+    }
+
+    Reference::Case makeCase (const CaseSettings& settings, int numSamples)
+    {
+        HalvekAudioProcessor processor;
+
+        for (const auto& setting : settings.settings)
+        {
+            auto& parameter = findParameter (processor, setting.parameterName);
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (setting.plainValue));
+        }
+
+        Reference::Case result { settings.name, {}, makeTestSignal (numSamples), {} };
+
+        for (auto* parameter : processor.getParameters())
+            result.normalisedValues.set (parameter->getName (100), parameter->getValue());
+
+        processor.prepareToPlay (sampleRate, maximumBlockSize);
+        result.output.makeCopyOf (result.input);
+        Reference::processInBlocks (processor, result.output, blockLengths);
+        return result;
+    }
+
+    int twoTimesOversamplerLatency()
+    {
+        juce::dsp::Oversampling<float> oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        oversampler.initProcessing (maximumBlockSize);
+        oversampler.setUsingIntegerLatency (true);
+        return (int) oversampler.getLatencyInSamples();
+    }
+}
+
+int main (int argc, char* argv[])
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: " << argv[0] << " <output file>\n";
+        return 2;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI juceRuntime;
+
+    Reference::Data data;
+    data.sampleRate = sampleRate;
+    data.maximumBlockSize = maximumBlockSize;
+    data.blockLengths = blockLengths;
+    data.twoTimesLatency = twoTimesOversamplerLatency();
+
+    const auto numSamples = std::accumulate (blockLengths.begin(), blockLengths.end(), 0);
+
+    for (const auto& settings : caseSettings)
+        data.cases.push_back (makeCase (settings, numSamples));
+
+    if (! Reference::write (data, juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])))
+    {
+        std::cerr << "cannot write " << argv[1] << "\n";
+        return 1;
+    }
+
+    return 0;
+}
