@@ -220,11 +220,6 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
 
 TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
 {
-    if (GetParam() == "LV2")
-        GTEST_SKIP() << "known fault: the LV2 wrapper prepares the processor when it is instantiated, before the "
-                        "host restores the state, and the processor reports latency only when prepared, so an LV2 "
-                        "host always reads 0";
-
     const auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     auto* oversample = findParameter (*plugin, "Oversample");

@@ -28,6 +28,10 @@ void CorvaneMastering<SampleType>::prepare (const juce::dsp::ProcessSpec& spec, 
     sampleRate = static_cast<SampleType> (spec.sampleRate);
     const auto fs = static_cast<double> (sampleRate);
 
+    // A design at or above half the sample rate is unstable and fills the audio with NaN; at rates
+    // below about 30 kHz the highest bands move just under that limit instead.
+    const auto designable = [fs] (double frequency) { return static_cast<SampleType> (std::min (frequency, 0.49 * fs)); };
+
     for (auto* set : { &rBell2k, &rBell120, &rBell15k, &rShelf10k, &sShelf8k, &oShelf8k, &rHighPass35 })
     {
         set->reset();
@@ -41,15 +45,15 @@ void CorvaneMastering<SampleType>::prepare (const juce::dsp::ProcessSpec& spec, 
         lowCut->setType (juce::dsp::LinkwitzRileyFilterType::highpass);
     }
 
-    *rBell2k.state = *Coefficients::makePeakFilter (fs, 2000, SampleType (0.35), dbToGain (SampleType (0.2)));
-    *rBell120.state = *Coefficients::makePeakFilter (fs, 120, SampleType (1.1), dbToGain (SampleType (-0.2)));
-    *rBell15k.state = *Coefficients::makePeakFilter (fs, 15000, SampleType (0.8), dbToGain (SampleType (0.5)));
-    *rShelf10k.state = *Coefficients::makeHighShelf (fs, 10000, SampleType (0.707), dbToGain (SampleType (-1)));
-    *rHighPass35.state = *Coefficients::makeHighPass (fs, 35, SampleType (0.85));
+    *rBell2k.state = *Coefficients::makePeakFilter (fs, designable (2000), SampleType (0.35), dbToGain (SampleType (0.2)));
+    *rBell120.state = *Coefficients::makePeakFilter (fs, designable (120), SampleType (1.1), dbToGain (SampleType (-0.2)));
+    *rBell15k.state = *Coefficients::makePeakFilter (fs, designable (15000), SampleType (0.8), dbToGain (SampleType (0.5)));
+    *rShelf10k.state = *Coefficients::makeHighShelf (fs, designable (10000), SampleType (0.707), dbToGain (SampleType (-1)));
+    *rHighPass35.state = *Coefficients::makeHighPass (fs, designable (35), SampleType (0.85));
     sLowCut25.setCutoffFrequency (25);
-    *sShelf8k.state = *Coefficients::makeHighShelf (fs, 8000, SampleType (0.4), dbToGain (SampleType (-2)));
+    *sShelf8k.state = *Coefficients::makeHighShelf (fs, designable (8000), SampleType (0.4), dbToGain (SampleType (-2)));
     oLowCut30.setCutoffFrequency (30);
-    *oShelf8k.state = *Coefficients::makeHighShelf (fs, 8000, SampleType (0.4), dbToGain (SampleType (-4)));
+    *oShelf8k.state = *Coefficients::makeHighShelf (fs, designable (8000), SampleType (0.4), dbToGain (SampleType (-4)));
 
     const auto channels = static_cast<int> (spec.numChannels);
     const auto length = juce::jmax (1, maximumBlockLength);

@@ -95,7 +95,12 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     preparedBlockSize = maxBlock;
     preparedChannels = numChannels;
 
-    // Preparing at "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.
+    reportLatency();
+}
+
+void HalvekAudioProcessor::reportLatency()
+{
+    // "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.
     const auto choice = static_cast<int> (engine.oversample.load (std::memory_order_relaxed));
     const auto k = juce::isPositiveAndBelow (choice, static_cast<int> (oversamplingFactors.size())) ? oversamplingFactors[(size_t) choice] : 0;
     setLatencySamples (k > 0 ? static_cast<int> (oversamplers[(size_t) k - 1]->getLatencyInSamples()) : 0);
@@ -181,8 +186,14 @@ void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
 {
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
-    if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
+        return;
+
+    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+
+    // Some wrappers (LV2) prepare before they restore: the restored oversampling is what plays now.
+    if (preparedBlockSize > 0)
+        reportLatency();
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -50,6 +50,7 @@ public:
 
 private:
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
+    void reportLatency();
 
     const std::array<int, 5> oversamplingFactors { 0, 1, 2, 3, 4 };
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;

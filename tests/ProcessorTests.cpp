@@ -103,6 +103,22 @@ namespace
         }
     }
 
+    TEST (Processor, ARestoreAfterPreparationReportsTheRestoredOversamplersLatency)
+    {
+        HalvekAudioProcessor saved;
+        test::setPlain (saved.valueTreeState, oversampleID, 1.0f);
+        saved.prepareToPlay (48000.0, 512);
+        juce::MemoryBlock state;
+        saved.getStateInformation (state);
+
+        HalvekAudioProcessor restored;
+        restored.prepareToPlay (48000.0, 512);
+        ASSERT_EQ (restored.getLatencySamples(), 0);
+        restored.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (restored.getLatencySamples(), saved.getLatencySamples());
+        EXPECT_GT (restored.getLatencySamples(), 0);
+    }
+
     TEST (Processor, EngineRunsAtTheHostRateOrSixteenTimesIt)
     {
         for (const auto [choice, factor] : { std::pair { 0, 1 }, std::pair { 1, 2 }, std::pair { 4, 16 } })
@@ -205,7 +221,8 @@ namespace
     {
         juce::Random random (20261218);
 
-        for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
+        // 8 and 22.05 kHz put the highest colour bands above half the sample rate.
+        for (const auto sampleRate : { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0 })
             for (int choice = 0; choice <= 4; ++choice)
                 for (int color = 0; color <= 3; ++color)
                 {

@@ -32,29 +32,6 @@ float SignalLevels::rmsDecibels() const
     return juce::Decibels::gainToDecibels (static_cast<float> (rms), -200.0f);
 }
 
-namespace
-{
-    bool allFinite (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        {
-            const auto* samples = buffer.getReadPointer (channel, startSample);
-
-            if (! std::all_of (samples, samples + numSamples, [] (float sample) { return std::isfinite (sample); }))
-                return false;
-        }
-
-        return true;
-    }
-
-    juce::String invalidOutput (double seconds, double sampleRate)
-    {
-        // Below 30 kHz the 15 kHz bell of colour R lies above half the sample rate and its filter blows up.
-        const auto hint = sampleRate < 30000.0 ? juce::String ("; the colour filters can be unstable below 30 kHz, try another colour") : juce::String();
-        return "the plug-in produced invalid samples (NaN or infinity) " + juce::String (seconds, 2) + " s in" + hint;
-    }
-}
-
 void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
 {
     const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
@@ -106,8 +83,6 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, juce::AudioFormatRe
 
         if (kept > 0)
         {
-            if (! allFinite (buffer, dropped, kept))
-                throw RenderFailure (invalidOutput (static_cast<double> (written) / reader.sampleRate, reader.sampleRate));
 
             if (! writeRounded (writer, buffer, dropped, kept))
                 throw RenderFailure ("cannot write the output (is the disk full?)");

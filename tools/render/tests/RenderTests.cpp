@@ -124,7 +124,6 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
     file ("garbage.state").replaceWithText ("not a state");
     file ("kept.wav").replaceWithText ("keep me");
     file ("folder").createDirectory();
-    writeAudioFile (file ("low-rate.wav"), testSignal (2, testLength), 22050.0, 16);
     file ("folder.wav").createDirectory();
 
     struct Case
@@ -152,7 +151,6 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         { { "@notes.txt", "@out.wav" }, 1, "not a WAV, AIFF or FLAC file" },
         { { "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
         { { "@float.wav", "@out.aiff" }, 1, "cannot store the input's 32-bit float samples" },
-        { { "@low-rate.wav", "@out.wav", "--set", "color=R" }, 1, "invalid samples (NaN or infinity)" },
         { { "@in.wav", "@in.wav", "--force" }, 1, "is the input file" },
         { { "@in.wav", "@kept.wav" }, 1, "already exists; add --force" },
         { { "@in.wav", "@folder.wav" }, 1, "it is a folder" },
