@@ -20,7 +20,7 @@ namespace
         float rotation;
     };
 
-    const Reel supplyReel { { { 330.0f, 152.0f }, 56.0f }, { { 330.0f, 152.0f }, 45.0f }, 0.35f };
+    const Reel supplyReel { { { 330.0f, 152.0f }, 56.0f }, { { 330.0f, 152.0f }, 41.0f }, 0.35f };
     const Reel takeUpReel { { { 470.0f, 152.0f }, 56.0f }, { { 470.0f, 152.0f }, 29.0f }, 1.2f };
     const Circle leftGuide { { 297.0f, 250.0f }, 7.0f };
     const Circle rightGuide { { 503.0f, 250.0f }, 7.0f };
@@ -101,14 +101,14 @@ namespace
     {
         const auto& pack = reel.pack;
         canvas.fill (circle (pack.centre, pack.radius),
-                     juce::ColourGradient (juce::Colour (0xff2a0610), pack.centre, juce::Colour (0xff12030a),
+                     juce::ColourGradient (juce::Colour (0xff3a0914), pack.centre, juce::Colour (0xff1a040c),
                                            pack.centre + Point (pack.radius, 0.0f), true));
 
         for (auto r = hubRadius + 4.0f; r < pack.radius; r += 1.6f)
         {
             juce::Path ring;
             juce::PathStrokeType (0.35f).createStrokedPath (ring, circle (pack.centre, r));
-            canvas.fill (ring, Palette::redGlow.withAlpha (0.07f));
+            canvas.fill (ring, Palette::redGlow.withAlpha (0.1f));
         }
 
         juce::Path edge;
