@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Parameters.h"
+#include "PluginEditor.h"
 
 HalvekAudioProcessor::HalvekAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -160,7 +161,7 @@ bool HalvekAudioProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* HalvekAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new HalvekAudioProcessorEditor (*this);
 }
 
 bool HalvekAudioProcessor::hasEditor() const { return true; }

@@ -1,0 +1,62 @@
+#include "PluginEditor.h"
+
+#include "BinaryData.h"
+#include "Parameters.h"
+
+HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& audioProcessor)
+    : juce::AudioProcessorEditor (audioProcessor),
+      valueTreeState (audioProcessor.valueTreeState)
+{
+    inputAttachment      = addKnob (inputSlider, inputID, " dB");
+    driveAttachment      = addKnob (driveSlider, driveID, " dB");
+    textureAttachment    = addKnob (textureSlider, textureID, " %");
+    colorAttachment      = addKnob (colorSlider, colorID, {});
+    oversampleAttachment = addKnob (oversampleSlider, oversampleID, {});
+    mixAttachment        = addKnob (mixSlider, mixID, " %");
+    outputAttachment     = addKnob (outputSlider, outputID, " dB");
+
+    // The discs are in the artwork: the knobs draw only their white thumb dot.
+    auto& defaults = getLookAndFeel();
+    defaults.setColour (juce::Slider::thumbColourId, juce::Colours::white);
+    defaults.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
+    defaults.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
+
+    // Last, so that resized() finds every knob built.
+    setSize (800, 400);
+}
+
+HalvekAudioProcessorEditor::~HalvekAudioProcessorEditor() = default;
+
+std::unique_ptr<HalvekAudioProcessorEditor::Attachment> HalvekAudioProcessorEditor::addKnob (juce::Slider& slider,
+                                                                                             const juce::String& parameterID,
+                                                                                             const juce::String& suffix)
+{
+    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, slider.getTextBoxWidth(), slider.getTextBoxHeight());
+
+    if (suffix.isNotEmpty())
+        slider.setTextValueSuffix (suffix);
+
+    addAndMakeVisible (slider);
+
+    // The attachment copies the parameter's range and value, so the first text already carries the suffix.
+    return std::make_unique<Attachment> (valueTreeState, parameterID, slider);
+}
+
+void HalvekAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.drawImage (juce::ImageCache::getFromMemory (BinaryData::artwork_png, BinaryData::artwork_pngSize),
+                 getLocalBounds().toFloat());
+}
+
+void HalvekAudioProcessorEditor::resized()
+{
+    // Fixed positions: each knob's centre sits on its disc in the artwork.
+    inputSlider.setBounds (79, 82, 174, 174);
+    driveSlider.setBounds (548, 82, 174, 174);
+    textureSlider.setBounds (121, 292, 80, 80);
+    colorSlider.setBounds (241, 292, 80, 80);
+    oversampleSlider.setBounds (360, 292, 80, 80);
+    mixSlider.setBounds (480, 292, 80, 80);
+    outputSlider.setBounds (599, 292, 80, 80);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+struct FaceFonts
+{
+    juce::Font condensedBold, condensed, serif;
+};
+
+// The whole face at twice the editor's size.
+juce::Image drawFace (const FaceFonts& fonts);
