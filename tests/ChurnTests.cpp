@@ -1,24 +1,11 @@
+#include "HeapUsage.h"
 #include "MessageLoop.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
-// Present when a sanitizer's allocator replaces malloc, whose own statistics then read zero.
-extern "C" size_t __sanitizer_get_current_allocated_bytes() __attribute__ ((weak));
-
 namespace
 {
-    // Bytes the program holds on the heap now, not counting memory freed but kept by the allocator.
-    long long liveHeapBytes()
-    {
-        if (__sanitizer_get_current_allocated_bytes != nullptr)
-            return (long long) __sanitizer_get_current_allocated_bytes();
-
-        return (long long) mallinfo2().uordblks;
-    }
-
     // One plug-in life as a host lives it: create, prepare, play, open and close the window, destroy.
     void liveOnce (int instancesAtOnce)
     {
@@ -57,15 +44,13 @@ namespace
         for (int i = 0; i < 10; ++i)
             liveOnce (instancesAtOnce);
 
-        const auto before = liveHeapBytes();
+        const auto before = test::liveHeapBytes();
         for (int i = 0; i < 100; ++i)
             liveOnce (instancesAtOnce);
-        const auto grown = liveHeapBytes() - before;
+        const auto grown = test::liveHeapBytes() - before;
 
-        // glibc counts its per-thread caches as in use, so its figure drifts by some kilobytes; a lost
-        // processor or editor holds far more than that. Under the sanitizers the count is exact, and
-        // LeakSanitizer checks at exit.
-        const auto allowed = __sanitizer_get_current_allocated_bytes != nullptr ? 64 * 1024 : 256 * 1024;
+        // A lost processor or editor holds far more than glibc's drift; LeakSanitizer also checks at exit.
+        const auto allowed = test::heapCountIsExact() ? 64 * 1024 : 256 * 1024;
         EXPECT_LT (grown, allowed) << "the heap grew by " << grown << " bytes";
     }
 

@@ -1,32 +1,19 @@
 #include "BinaryData.h"
+#include "HeapUsage.h"
+#include "MessageLoop.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
 #include <zlib.h>
 
 #include <atomic>
 #include <optional>
 #include <thread>
 
-namespace juce
-{
-    // JUCE's own plug-in wrappers pump the Linux message queue with this; the tests need it to
-    // deliver what other threads posted.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 namespace
 {
-    void dispatchPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
-
     struct Knob
     {
         const juce::String* id;
@@ -97,7 +84,7 @@ namespace
             ASSERT_NE (textEditor, nullptr);
             textEditor->setText (text);
             textEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-            dispatchPendingMessages();
+            test::runPendingMessages();
         }
 
         juce::Image snapshot()
@@ -230,16 +217,9 @@ namespace
 
         EXPECT_EQ (drive.getValue(), 0.0) << "the knob moved off the message thread";
 
-        dispatchPendingMessages();
+        test::runPendingMessages();
         EXPECT_DOUBLE_EQ (drive.getValue(), 12.0);
         EXPECT_EQ (valueBox (1).getText(), "12.00 dB");
-    }
-
-    // Heap bytes in use, on every thread's arena.
-    size_t heapInUse()
-    {
-        const auto info = mallinfo2();
-        return info.uordblks + info.hblkhd;
     }
 
     TEST_F (EditorTest, OpeningAndClosingEditorsDuringPlaybackLeaksNothing)
@@ -268,18 +248,18 @@ namespace
         {
             editor.reset (processor.createEditorIfNeeded());
             snapshot();
-            dispatchPendingMessages();
+            test::runPendingMessages();
             editor.reset();
-            dispatchPendingMessages();
+            test::runPendingMessages();
         };
 
         // JUCE's image, glyph and text caches grow over the first editors, to a bound.
         for (int i = 0; i < 20; ++i)
             openPaintAndClose();
 
-        const auto before = heapInUse();
+        const auto before = test::liveHeapBytes();
         editor.reset (processor.createEditorIfNeeded());
-        const auto oneEditor = heapInUse() - before;
+        const auto oneEditor = test::liveHeapBytes() - before;
         editor.reset();
 
         for (int i = 0; i < 50; ++i)
@@ -287,12 +267,12 @@ namespace
 
         playing = false;
         audio.join();
-        dispatchPendingMessages();
+        test::runPendingMessages();
 
         // Fifty leaked editors, or fifty sets of leaked attachments, would far exceed this.
         EXPECT_EQ (processor.getActiveEditor(), nullptr);
-        EXPECT_GT (oneEditor, 0u);
-        EXPECT_LT (heapInUse(), before + 2 * oneEditor) << "one open editor takes " << oneEditor << " bytes";
+        EXPECT_GT (oneEditor, 0);
+        EXPECT_LT (test::liveHeapBytes(), before + 2 * oneEditor) << "one open editor takes " << oneEditor << " bytes";
     }
 
     // The face as compiled in: decoders and hosts rely on its header.
