@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-asan_tests=(corvane_unit_tests corvane_churn_tests)
+asan_tests=(corvane_unit_tests corvane_churn_tests corvane_editor_tests)
 tsan_tests=(corvane_stress_tests)
 
 configure() {
@@ -25,8 +25,12 @@ run_all() {
 
 configure build/asan "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 # The LV2 manifest helper loads the instrumented plug-in from an uninstrumented program at build time.
-ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target "${asan_tests[@]}"
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 run_all build/asan "${asan_tests[@]}"
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target "${asan_tests[@]}" CorvaneTestHost
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
+run_all build/asan "${asan_tests[@]}"
+echo "== build/asan: the plug-in formats in the test host"
+ctest --test-dir build/asan -R HostedFormat --output-on-failure
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 configure build/tsan "-fsanitize=thread"
 cmake --build build/tsan -j "$jobs" --target "${tsan_tests[@]}"
