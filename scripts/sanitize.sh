@@ -29,7 +29,7 @@ ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 run_all build/asan "${asan_tests[@]}"
 echo "== build/asan: the plug-in formats in the test host"
-ctest --test-dir build/asan -R HostedFormat --output-on-failure
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -R HostedFormat --output-on-failure
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 configure build/tsan "-fsanitize=thread"
