@@ -21,16 +21,15 @@ BaselineSaturator::CurveValues BaselineSaturator::curve (float y)
     return { symmetric, y > 0.0f ? static_cast<float> (theta / p) : symmetric };
 }
 
-float BaselineSaturator::shape (float y, float t)
+float BaselineSaturator::blend (CurveValues values, float t)
 {
-    const auto values = curve (y);
     return values.asymmetric * t + values.symmetric * (1.0f - t);
 }
 
 float BaselineSaturator::saturate (float w, float t)
 {
     const auto u = dbToGain (-4.0f) * w;
-    return shape (u < -1.0f ? -1.0f : (u > 1.0f ? 1.0f : u), t);
+    return blend (curve (u < -1.0f ? -1.0f : (u > 1.0f ? 1.0f : u)), t);
 }
 
 std::unique_ptr<juce::dsp::Oversampling<float>> BaselineSaturator::makeOversampler (int numChannels, int stages, int maximumBlockSize)

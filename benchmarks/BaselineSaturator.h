@@ -12,18 +12,15 @@
 class BaselineSaturator
 {
 public:
-    struct CurveValues
-    {
-        float symmetric, asymmetric;
-    };
+    using CurveValues = CorvaneMastering<float>::CurveValues;
 
     // The symmetric and asymmetric curves at a clamped sample y in [-1, 1].
     static CurveValues curve (float y);
 
-    // The texture blend t in [0, 1] of the two curves at a clamped sample y.
-    static float shape (float y, float t);
+    // Their texture blend, t in [0, 1].
+    static float blend (CurveValues values, float t);
 
-    // The whole curve for a wet sample w: pre-gain, clamp and shape.
+    // The whole curve for a wet sample w: pre-gain, clamp, curves and blend.
     static float saturate (float w, float t);
 
     // An oversampler as the plug-in builds it, with the given number of 2x stages.

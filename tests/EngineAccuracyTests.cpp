@@ -1,12 +1,16 @@
-// The plug-in against the baseline chain, which evaluates the curve exactly as written: the two
-// may differ only by the curve's few ULP, carried through drive compensation, mix, output gain
-// and down-sampling.
+// The plug-in against the baseline chain, which evaluates the curve exactly as written. Everything
+// else is the same arithmetic in the same order, so the two may differ only where the curve is off
+// by its ULP or two: in a small share of the samples, by a few ULP of the output's peak, even after
+// down-sampling. A change of arithmetic or order elsewhere would show in most samples.
 
 #include "BaselineSaturator.h"
 #include "ChainSettings.h"
 #include "PinkNoise.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
 
 namespace
 {
@@ -32,8 +36,14 @@ namespace
         return signal;
     }
 
-    // Runs both chains over the signal in blocks of varying length and returns the largest difference.
-    float largestDifference (const ChainSettings& settings)
+    struct Comparison
+    {
+        float largestDifference = 0.0f, baselinePeak = 0.0f;
+        double differingShare = 0.0;
+    };
+
+    // Runs both chains over the signal in blocks of varying length.
+    Comparison compareWithBaseline (const ChainSettings& settings)
     {
         HalvekAudioProcessor plugin;
         plugin.prepareToPlay (sampleRate, maximumBlockSize);
@@ -47,7 +57,8 @@ namespace
         const std::array<int, 5> blockSizes { maximumBlockSize, 1, 100, maximumBlockSize - 1, 64 };
         juce::AudioBuffer<float> pluginBlock (numChannels, maximumBlockSize), baselineBlock (numChannels, maximumBlockSize);
         juce::MidiBuffer midi;
-        float largest = 0.0f;
+        Comparison comparison;
+        int differing = 0;
 
         for (int start = 0, block = 0; start < signal.getNumSamples(); ++block)
         {
@@ -65,14 +76,25 @@ namespace
             baseline.processBlock (baselineBlock);
 
             for (int channel = 0; channel < numChannels; ++channel)
+            {
                 for (int i = 0; i < length; ++i)
-                    largest = juce::jmax (largest, std::abs (pluginBlock.getSample (channel, i) - baselineBlock.getSample (channel, i)));
+                {
+                    const auto expected = baselineBlock.getSample (channel, i);
+                    const auto difference = std::abs (pluginBlock.getSample (channel, i) - expected);
+                    comparison.largestDifference = juce::jmax (comparison.largestDifference, difference);
+                    comparison.baselinePeak = juce::jmax (comparison.baselinePeak, std::abs (expected));
+                    differing += difference > 0.0f ? 1 : 0;
+                }
+            }
 
             start += length;
         }
 
-        return largest;
+        comparison.differingShare = differing / static_cast<double> (numChannels * signal.getNumSamples());
+        return comparison;
     }
+
+    float ulp (float x) { return std::nextafter (x, std::numeric_limits<float>::infinity()) - x; }
 }
 
 TEST (EngineAccuracy, MatchesTheBaselineChainInEveryColourAndOversamplingChoice)
@@ -100,8 +122,11 @@ TEST (EngineAccuracy, MatchesTheBaselineChainInEveryColourAndOversamplingChoice)
                 settings.mix = mix;
                 settings.output = -1.5f;
 
-                const auto difference = largestDifference (settings);
-                EXPECT_LE (difference, 0.0f) << "drive " << drive << ", colour " << colour << ", oversampling choice " << oversampling;
+                const auto [difference, peak, differingShare] = compareWithBaseline (settings);
+                const auto where = "drive " + std::to_string (drive) + ", colour " + std::to_string (colour)
+                                 + ", oversampling choice " + std::to_string (oversampling);
+                EXPECT_LE (difference, 4.0f * ulp (peak)) << where;
+                EXPECT_LT (differingShare, 0.01) << where;
             }
         }
     }
