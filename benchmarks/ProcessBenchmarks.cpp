@@ -243,7 +243,7 @@ namespace
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const auto tablePath = takeTableOutput (argc, argv);
 
     registerBenchmarks();

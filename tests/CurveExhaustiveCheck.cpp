@@ -1,6 +1,6 @@
 // Checks the engine's curve against the formula with pow and sin at every float in [-1, 1] and
 // prints the worst case of each curve: S and A must stay within 1 ULP, their blend within 2.
-// Usage: CurveExhaustiveCheck [threads]
+// Usage: CurveExhaustiveCheck [threads]    (default 4)
 
 #include "CurveAccuracy.h"
 
