@@ -25,7 +25,7 @@ namespace
         return bits;
     }
 
-    // Every count-th float from 0 to 1 and its negation, then both ends.
+    // Every step-th float from 0 to 1 and its negation, then both ends.
     CurveErrors sweepOfUnitRange (std::uint32_t step)
     {
         CurveErrors worst;
