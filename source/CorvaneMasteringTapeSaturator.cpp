@@ -1,5 +1,6 @@
 #include "CorvaneMasteringTapeSaturator.h"
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -14,6 +15,33 @@ namespace
     SampleType load (const std::atomic<SampleType>& value) noexcept
     {
         return value.load (std::memory_order_relaxed);
+    }
+
+    constexpr auto halfPi = juce::MathConstants<double>::halfPi;
+
+    // (pi/2) sin (theta) / theta as a power series in z = (theta / (pi/2))^2, from the sine's
+    // Taylor series: the k-th coefficient is (pi/2) (-(pi/2)^2)^k / (2k + 1)!.
+    constexpr std::array<double, 7> makeCurveSeries()
+    {
+        std::array<double, 7> coefficients {};
+        auto term = halfPi;
+
+        for (size_t k = 0; k < coefficients.size(); ++k)
+        {
+            coefficients[k] = term;
+            const auto n = static_cast<double> (2 * k + 2);
+            term *= -halfPi * halfPi / (n * (n + 1.0));
+        }
+
+        return coefficients;
+    }
+
+    constexpr auto curveSeries = makeCurveSeries();
+
+    template <typename SampleType>
+    SampleType clampToUnit (SampleType u) noexcept
+    {
+        return u < SampleType (-1) ? SampleType (-1) : (u > SampleType (1) ? SampleType (1) : u);
     }
 }
 
@@ -61,26 +89,31 @@ void CorvaneMastering<SampleType>::prepare (const juce::dsp::ProcessSpec& spec, 
     wetBuffer.setSize (channels, length);
 }
 
+// With p = |y|^(1/4) and theta = y p pi/2, sin (theta) / p is y (pi/2) sin (theta) / theta, and
+// theta^2 = (pi/2)^2 |y|^(5/2): so the symmetric curve is y times a power series in z = |y|^(5/2).
+// Cut after z^6 it is off by less than 1e-9 for |y| <= 1, which keeps both curves within one ULP
+// of the formula evaluated with pow and sin, at the cost of one square root.
+template <typename SampleType>
+typename CorvaneMastering<SampleType>::CurveValues CorvaneMastering<SampleType>::curve (SampleType y) noexcept
+{
+    const auto x = static_cast<double> (y);
+    const auto magnitude = std::abs (x);
+    const auto z = magnitude * magnitude * std::sqrt (magnitude);
+
+    auto series = curveSeries.back();
+
+    for (auto coefficient = std::next (curveSeries.rbegin()); coefficient != curveSeries.rend(); ++coefficient)
+        series = series * z + *coefficient;
+
+    const auto symmetric = static_cast<SampleType> (x * series);
+    const auto asymmetric = y > SampleType (0) ? static_cast<SampleType> (x * halfPi) : symmetric;
+    return { symmetric, asymmetric };
+}
+
 template <typename SampleType>
 SampleType CorvaneMastering<SampleType>::saturate (SampleType w, SampleType t) noexcept
 {
-    static const auto preGain = dbToGain (SampleType (-4));
-    constexpr auto pi = juce::MathConstants<double>::pi;
-
-    const auto u = w * preGain;
-    const auto y = u < SampleType (-1) ? SampleType (-1) : (u > SampleType (1) ? SampleType (1) : u);
-    const auto p = std::pow (std::abs (static_cast<double> (y)), 0.25);
-
-    auto symmetric = y, asymmetric = y;
-
-    if (p > 0.0)
-    {
-        const auto theta = static_cast<double> (y) * p * pi * 0.5;
-        symmetric = static_cast<SampleType> (std::sin (theta) / p);
-        asymmetric = y > SampleType (0) ? static_cast<SampleType> (theta / p) : symmetric;
-    }
-
-    return asymmetric * t + symmetric * (SampleType (1) - t);
+    return curve (clampToUnit (w * dbToGain (SampleType (-4)))).blend (t);
 }
 
 template <typename SampleType>
@@ -130,6 +163,7 @@ void CorvaneMastering<SampleType>::process (const juce::dsp::ProcessContextRepla
     const auto dryShare = SampleType (1) - wetShare;
     const auto outputGain = dbToGain (load (output));
     const auto colourMode = static_cast<int> (load (color));
+    const auto preGain = dbToGain (SampleType (-4));
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -140,7 +174,6 @@ void CorvaneMastering<SampleType>::process (const juce::dsp::ProcessContextRepla
         for (int i = 0; i < numSamples; ++i)
         {
             const auto v = samples[i] * inputGain;
-            samples[i] = v;
             dry[i] = v;
             wet[i] = v * driveGain;
         }
@@ -152,11 +185,15 @@ void CorvaneMastering<SampleType>::process (const juce::dsp::ProcessContextRepla
     {
         auto* samples = block.getChannelPointer (static_cast<size_t> (channel));
         const auto* dry = dryBuffer.getReadPointer (channel);
-        const auto* wet = wetBuffer.getReadPointer (channel);
+        auto* wet = wetBuffer.getWritePointer (channel);
+
+        // The clamp gets a loop of its own: inside the curve's loop the compiler would blend in double precision.
+        for (int i = 0; i < numSamples; ++i)
+            wet[i] = clampToUnit (wet[i] * preGain);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto saturated = saturate (wet[i], textureBlend) * driveCompensation;
+            const auto saturated = curve (wet[i]).blend (textureBlend) * driveCompensation;
             samples[i] = (wetShare * saturated + dryShare * dry[i]) * outputGain;
         }
     }

@@ -23,6 +23,17 @@ public:
 
     void process (const juce::dsp::ProcessContextReplacing<SampleType>& context);
 
+    struct CurveValues
+    {
+        SampleType symmetric, asymmetric;
+
+        // The texture blend t in [0, 1] of the two curves.
+        SampleType blend (SampleType t) const noexcept { return asymmetric * t + symmetric * (SampleType (1) - t); }
+    };
+
+    // The symmetric and asymmetric curves at a clamped sample y in [-1, 1].
+    static CurveValues curve (SampleType y) noexcept;
+
     // The saturation curve for a wet sample w and a texture blend t in [0, 1].
     static SampleType saturate (SampleType w, SampleType t) noexcept;
 

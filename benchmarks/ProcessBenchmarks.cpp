@@ -1,0 +1,266 @@
+// Costs of the plug-in's processBlock against two references measured in the same run: the
+// baseline chain and the JUCE oversampler alone. Prints Google Benchmark's report, then a table of
+// medians and the target ratios (also written to the file given by --table_out=PATH).
+
+#include "BaselineSaturator.h"
+#include "ChainSettings.h"
+#include "PinkNoise.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    constexpr int numChannels = 2;
+    constexpr float driveDecibels = 6.0f;
+
+    const juce::StringArray colourNames { "N", "R" };
+    const juce::StringArray oversamplingNames { "OFF", "2x", "4x", "8x", "16x" };
+
+    // Pink noise at -12 dBFS RMS, fed to every benchmark block by block, round and round.
+    class NoiseFeed
+    {
+    public:
+        void next (juce::AudioBuffer<float>& block)
+        {
+            for (int channel = 0; channel < numChannels; ++channel)
+                block.copyFrom (channel, 0, noise, channel, position, blockSize);
+
+            position = (position + blockSize) % noise.getNumSamples();
+        }
+
+    private:
+        static const juce::AudioBuffer<float>& sharedNoise()
+        {
+            static const auto noise = makePinkNoise (numChannels, 128 * blockSize, -12.0f, 20240611);
+            return noise;
+        }
+
+        const juce::AudioBuffer<float>& noise = sharedNoise();
+        int position = 0;
+    };
+
+    void reportPerFrame (benchmark::State& state)
+    {
+        using Counter = benchmark::Counter;
+        // The inverted rate of frames is the time per stereo frame.
+        state.counters["frame_time"] = Counter (blockSize, Counter::kIsIterationInvariantRate | Counter::kInvert);
+        state.counters["realtime"] = Counter (blockSize / sampleRate, Counter::kIsIterationInvariantRate);
+    }
+
+    template <typename ProcessBlock>
+    void run (benchmark::State& state, ProcessBlock&& processBlock)
+    {
+        juce::AudioBuffer<float> buffer (numChannels, blockSize);
+        NoiseFeed feed;
+
+        for (auto _ : state)
+        {
+            feed.next (buffer);
+            processBlock (buffer);
+            benchmark::DoNotOptimize (buffer.getWritePointer (0));
+            benchmark::ClobberMemory();
+        }
+
+        reportPerFrame (state);
+    }
+
+    ChainSettings settingsFor (int colour, int oversampling)
+    {
+        ChainSettings settings;
+        settings.drive = driveDecibels;
+        settings.colour = static_cast<float> (colour);
+        settings.oversample = static_cast<float> (oversampling);
+        return settings;
+    }
+
+    void pluginBenchmark (benchmark::State& state, int colour, int oversampling)
+    {
+        HalvekAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        settingsFor (colour, oversampling).applyTo (processor);
+        juce::MidiBuffer midi;
+        run (state, [&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); });
+    }
+
+    void baselineBenchmark (benchmark::State& state, int colour, int oversampling)
+    {
+        BaselineSaturator baseline;
+        baseline.prepare (sampleRate, blockSize, numChannels);
+        settingsFor (colour, oversampling).applyTo (baseline.engine);
+        run (state, [&] (juce::AudioBuffer<float>& buffer) { baseline.processBlock (buffer); });
+    }
+
+    void oversamplerBenchmark (benchmark::State& state, int oversampling)
+    {
+        auto oversampler = BaselineSaturator::makeOversampler (numChannels, oversampling, blockSize);
+        run (state, [&] (juce::AudioBuffer<float>& buffer)
+        {
+            juce::ScopedNoDenormals noDenormals;
+            juce::dsp::AudioBlock<float> block (buffer);
+            oversampler->processSamplesUp (block);
+            oversampler->processSamplesDown (block);
+        });
+    }
+
+    juce::String pluginName (int colour, int oversampling)       { return "plugin/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
+    juce::String baselineName (int colour, int oversampling)     { return "baseline/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
+    juce::String oversamplerName (int oversampling)              { return "oversampler/" + oversamplingNames[oversampling]; }
+
+    void registerBenchmarks()
+    {
+        for (int oversampling = 0; oversampling < oversamplingNames.size(); ++oversampling)
+        {
+            for (int colour = 0; colour < colourNames.size(); ++colour)
+            {
+                benchmark::RegisterBenchmark (pluginName (colour, oversampling).toRawUTF8(), pluginBenchmark, colour, oversampling);
+                benchmark::RegisterBenchmark (baselineName (colour, oversampling).toRawUTF8(), baselineBenchmark, colour, oversampling);
+            }
+
+            if (oversampling > 0)
+                benchmark::RegisterBenchmark (oversamplerName (oversampling).toRawUTF8(), oversamplerBenchmark, oversampling);
+        }
+    }
+
+    struct Cost
+    {
+        double nanosecondsPerFrame, realtimeFactor;
+    };
+
+    // Shows the usual report and keeps, per benchmark, the median cost over its repetitions.
+    class MedianCollector : public benchmark::ConsoleReporter
+    {
+    public:
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+
+            for (const auto& run : runs)
+            {
+                const auto cost = Cost { run.counters.at ("frame_time") * 1.0e9, run.counters.at ("realtime") };
+
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                    medians[run.run_name.function_name] = cost;
+                else if (run.run_type == Run::RT_Iteration)
+                    repetitions[run.run_name.function_name].push_back (cost);
+            }
+        }
+
+        std::optional<Cost> median (const juce::String& name) const
+        {
+            const auto key = name.toStdString();
+
+            if (const auto found = medians.find (key); found != medians.end())
+                return found->second;
+
+            const auto found = repetitions.find (key);
+
+            if (found == repetitions.end())
+                return std::nullopt;
+
+            auto costs = found->second;
+            std::sort (costs.begin(), costs.end(), [] (Cost a, Cost b) { return a.nanosecondsPerFrame < b.nanosecondsPerFrame; });
+            return costs[costs.size() / 2];
+        }
+
+    private:
+        std::map<std::string, Cost> medians;
+        std::map<std::string, std::vector<Cost>> repetitions;
+    };
+
+    juce::String cell (const std::optional<Cost>& cost)
+    {
+        if (! cost)
+            return "-";
+
+        return juce::String (cost->nanosecondsPerFrame, 1) + " ns (" + juce::String (juce::roundToInt (cost->realtimeFactor)) + "x)";
+    }
+
+    juce::String targetRow (const juce::String& what, std::optional<Cost> numerator, std::optional<Cost> denominator,
+                            double goal, bool atLeast)
+    {
+        if (! numerator || ! denominator)
+            return "| " + what + " | - | " + "- | not measured |\n";
+
+        const auto ratio = numerator->nanosecondsPerFrame / denominator->nanosecondsPerFrame;
+        const auto met = atLeast ? ratio >= goal : ratio <= goal;
+        return "| " + what + " | " + juce::String (ratio, 2) + "x | " + (atLeast ? "at least " : "at most ")
+               + juce::String (goal, 1) + "x | " + (met ? "yes" : "NO") + " |\n";
+    }
+
+    juce::String makeTable (const MedianCollector& results)
+    {
+        juce::String table;
+        table << "Nanoseconds per stereo frame at " << juce::String (sampleRate / 1000.0, 0) << " kHz, block " << blockSize
+              << ", pink noise at -12 dBFS RMS, drive " << juce::String (driveDecibels, 0) << " dB; realtime factor in brackets.\n\n"
+              << "| Oversampling | Plug-in N | Plug-in R | Baseline N | Baseline R | JUCE oversampler alone |\n"
+              << "|---|---:|---:|---:|---:|---:|\n";
+
+        for (int oversampling = 0; oversampling < oversamplingNames.size(); ++oversampling)
+        {
+            table << "| " << oversamplingNames[oversampling]
+                  << " | " << cell (results.median (pluginName (0, oversampling)))
+                  << " | " << cell (results.median (pluginName (1, oversampling)))
+                  << " | " << cell (results.median (baselineName (0, oversampling)))
+                  << " | " << cell (results.median (baselineName (1, oversampling)))
+                  << " | " << (oversampling > 0 ? cell (results.median (oversamplerName (oversampling))) : juce::String ("-"))
+                  << " |\n";
+        }
+
+        table << "\n| Target | Measured | Goal | Met |\n|---|---:|---:|---|\n"
+              << targetRow ("\"N\" at OFF: baseline / plug-in", results.median (baselineName (0, 0)), results.median (pluginName (0, 0)), 5.0, true)
+              << targetRow ("\"R\" at 2x: baseline / plug-in", results.median (baselineName (1, 1)), results.median (pluginName (1, 1)), 2.0, true)
+              << targetRow ("\"N\" at 16x: plug-in / oversampler alone", results.median (pluginName (0, 4)), results.median (oversamplerName (4)), 1.5, false);
+        return table;
+    }
+
+    // Takes --table_out=PATH out of the arguments before Google Benchmark sees them.
+    juce::String takeTableOutput (int& argc, char** argv)
+    {
+        const juce::String flag ("--table_out=");
+        juce::String path;
+        int kept = 0;
+
+        for (int i = 0; i < argc; ++i)
+        {
+            if (juce::String (argv[i]).startsWith (flag))
+                path = juce::String (argv[i]).substring (flag.length());
+            else
+                argv[kept++] = argv[i];
+        }
+
+        argc = kept;
+        return path;
+    }
+}
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const auto tablePath = takeTableOutput (argc, argv);
+
+    registerBenchmarks();
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    MedianCollector results;
+    benchmark::RunSpecifiedBenchmarks (&results);
+    benchmark::Shutdown();
+
+    const auto table = makeTable (results);
+    std::cout << '\n' << table;
+
+    if (tablePath.isNotEmpty())
+        std::ofstream (tablePath.toStdString()) << table;
+
+    return 0;
+}
