@@ -2,6 +2,8 @@
 
 #include "Parameters.h"
 
+#include <cmath>
+
 HalvekAudioProcessor::HalvekAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -177,12 +179,47 @@ void HalvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+// Readies a restored tree before it becomes the state. A value that is not a number counts as
+// missing, so the parameter takes its default instead of NaN. A parameter that no child names gets
+// a child holding its current value, so it keeps that value and the next save writes it: the
+// framework would add an empty child, from which the parameter would take its default.
+static void completeRestoredState (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    for (auto child : restored)
+        if (parameters.getParameter (child[idProperty].toString()) != nullptr
+            && std::isnan (static_cast<float> (child[valueProperty])))
+            child.removeProperty (valueProperty, nullptr);
+
+    // Fresh children follow the framework's order: ascending IDs.
+    juce::StringArray ids;
+    for (const auto* id : parameterIDs)
+        ids.add (*id);
+    ids.sort (false);
+
+    for (const auto& id : ids)
+        if (! restored.getChildWithProperty (idProperty, id).isValid())
+            restored.appendChild (juce::ValueTree ("PARAM", { { idProperty, id },
+                                                              { valueProperty, parameters.getRawParameterValue (id)->load() } }),
+                                  nullptr);
+}
+
 void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    // The framework's UTF-8 decoder can read up to three bytes past a block that ends inside a
+    // multi-byte character; a copy with a trailing zero keeps every read inside the copy.
+    juce::MemoryBlock terminated (data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
+    terminated.setSize (terminated.getSize() + 1, true);
 
-    if (xml != nullptr && xml->hasTagName (valueTreeState.state.getType()))
-        valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = getXmlFromBinary (terminated.getData(), sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
+        return;
+
+    auto restored = juce::ValueTree::fromXml (*xml);
+    completeRestoredState (restored, valueTreeState);
+    valueTreeState.replaceState (restored);
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
