@@ -2,7 +2,9 @@
 
 #include "Parameters.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 HalvekAudioProcessor::HalvekAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -205,19 +207,61 @@ static void completeRestoredState (juce::ValueTree& restored, juce::AudioProcess
                                   nullptr);
 }
 
+// Text that the framework's XML parser cannot take safely is refused before parsing. It steps over a
+// UTF-8 sequence by its lead byte alone, so a malformed one can make it read past the text. It
+// recurses once per level of nesting and slows quadratically with depth, so a crafted block could
+// exhaust a host thread's stack; every level needs a '<', and the plug-in's own blocks hold ten.
+static bool isUnsafeToParse (const void* data, int sizeInBytes)
+{
+    constexpr auto maximumElements = 256;
+
+    if (sizeInBytes <= 8)
+        return false;
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4)));
+
+    return length > 0
+        && (! juce::CharPointer_UTF8::isValidString (text, length)
+            || std::count (text, std::find (text, text + length, '\0'), '<') > maximumElements);
+}
+
+// XML forbids repeating an attribute, and the framework would keep both: a parameter would take the
+// first while the next save wrote the last.
+static bool hasRepeatedProperty (const juce::ValueTree& tree)
+{
+    std::vector<juce::Identifier> names;
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        names.push_back (tree.getPropertyName (i));
+
+    std::sort (names.begin(), names.end(), [] (const auto& a, const auto& b) { return a.toString() < b.toString(); });
+
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto& child : tree)
+        if (hasRepeatedProperty (child))
+            return true;
+
+    return false;
+}
+
 void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    // The framework's UTF-8 decoder can read up to three bytes past a block that ends inside a
-    // multi-byte character; a copy with a trailing zero keeps every read inside the copy.
-    juce::MemoryBlock terminated (data, static_cast<size_t> (juce::jmax (0, sizeInBytes)));
-    terminated.setSize (terminated.getSize() + 1, true);
+    if (isUnsafeToParse (data, sizeInBytes))
+        return;
 
-    const auto xml = getXmlFromBinary (terminated.getData(), sizeInBytes);
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+
+    if (hasRepeatedProperty (restored))
+        return;
+
     completeRestoredState (restored, valueTreeState);
     valueTreeState.replaceState (restored);
 }

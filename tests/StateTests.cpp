@@ -42,6 +42,16 @@ namespace
         return header + "<" + root + ">" + children + "</" + root + ">";
     }
 
+    std::string repeated (const std::string& text, int times)
+    {
+        std::string result;
+
+        while (--times >= 0)
+            result += text;
+
+        return result;
+    }
+
     std::string littleEndian (juce::uint32 word)
     {
         std::string bytes;
@@ -122,6 +132,11 @@ namespace
         { "length beyond the data", withLength (storedBlock, 1 << 20), false, stored },
         { "text cut off", storedBlock.substr (0, storedBlock.size() / 2), true, current },
         { "byte 8 is zero", withByte (storedBlock, 8, '\0'), true, current },
+        { "text that is not UTF-8", frame (document (childrenWith ("drive", param ("drive", "12.0\xff")))), true, current },
+        { "repeated attribute", frame (document (childrenWith ("drive", R"(<PARAM id="drive" value="12.0" value="1.0"/>)"))),
+          true, current },
+        { "nesting deep enough to exhaust the stack", frame (document (repeated ("<X>", 100000) + repeated ("</X>", 100000))),
+          true, current },
         { "text that does not parse", frame (header + R"(<PARAMETERS><PARAM id="drive" value=)"), true, current },
         { "another root", frame (document (childrenWith(), "OTHERPLUGIN")), true, current },
         { "lower-case root", frame (document (childrenWith(), "parameters")), false, stored },
