@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 HalvekAudioProcessor::HalvekAudioProcessor()
@@ -207,10 +208,12 @@ static void completeRestoredState (juce::ValueTree& restored, juce::AudioProcess
                                   nullptr);
 }
 
-// Text that the framework's XML parser cannot take safely is refused before parsing. It steps over a
-// UTF-8 sequence by its lead byte alone, so a malformed one can make it read past the text. It
-// recurses once per level of nesting and slows quadratically with depth, so a crafted block could
-// exhaust a host thread's stack; every level needs a '<', and the plug-in's own blocks hold ten.
+// Text that the framework's XML parser cannot take safely is refused before parsing:
+// - malformed UTF-8: the parser steps over a sequence by its lead byte alone and can read past the text;
+// - deep nesting: it recurses once per level and slows quadratically, so a crafted block could exhaust
+//   a host thread's stack; every level needs a '<', and the plug-in's own blocks hold ten;
+// - a processing instruction after the declaration: inside an element and followed by text, it sends
+//   the parser into an endless loop. The plug-in writes none.
 static bool isUnsafeToParse (const void* data, int sizeInBytes)
 {
     constexpr auto maximumElements = 256;
@@ -218,12 +221,17 @@ static bool isUnsafeToParse (const void* data, int sizeInBytes)
     if (sizeInBytes <= 8)
         return false;
 
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto length = juce::jmin (sizeInBytes - 8, static_cast<int> (juce::ByteOrder::littleEndianInt (text - 4)));
+    const auto* bytes = static_cast<const char*> (data) + 8;
+    const auto length = juce::jmin (sizeInBytes - 8, static_cast<int> (juce::ByteOrder::littleEndianInt (bytes - 4)));
 
-    return length > 0
-        && (! juce::CharPointer_UTF8::isValidString (text, length)
-            || std::count (text, std::find (text, text + length, '\0'), '<') > maximumElements);
+    if (length <= 0)
+        return false;
+
+    const std::string_view text (bytes, static_cast<size_t> (std::find (bytes, bytes + length, '\0') - bytes));
+
+    return ! juce::CharPointer_UTF8::isValidString (bytes, length)
+        || std::count (text.begin(), text.end(), '<') > maximumElements
+        || text.find ("<?", 1) != std::string_view::npos;
 }
 
 // XML forbids repeating an attribute, and the framework would keep both: a parameter would take the

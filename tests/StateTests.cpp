@@ -13,6 +13,7 @@ namespace
     const ParameterValues defaults { 0.0f, 0.0f, 50.0f, 0.0f, 0.0f, 100.0f, 0.0f };
     const ParameterValues current { 3.5f, 6.0f, 25.0f, 2.0f, 1.0f, 80.0f, -2.0f };
     const ParameterValues stored { 1.5f, 12.0f, 75.0f, 3.0f, 2.0f, 40.0f, -6.0f };
+    const ParameterValues nonDefault { -7.25f, 13.37f, 33.33f, 2.0f, 3.0f, 62.5f, 4.8f }; // tests/fixtures/non-default.state
 
     // The children of `stored`, in the order a save writes them.
     const std::vector<std::pair<std::string, std::string>> storedChildren {
@@ -112,8 +113,6 @@ namespace
         return block;
     }
 
-    const ParameterValues nonDefault { -7.25f, 13.37f, 33.33f, 2.0f, 3.0f, 62.5f, 4.8f };
-
     struct RestoreCase
     {
         const char* name;
@@ -137,6 +136,7 @@ namespace
           true, current },
         { "nesting deep enough to exhaust the stack", frame (document (repeated ("<X>", 100000) + repeated ("</X>", 100000))),
           true, current },
+        { "processing instruction before text", frame (document (childrenWith() + "<?pi?>text")), true, current },
         { "text that does not parse", frame (header + R"(<PARAMETERS><PARAM id="drive" value=)"), true, current },
         { "another root", frame (document (childrenWith(), "OTHERPLUGIN")), true, current },
         { "lower-case root", frame (document (childrenWith(), "parameters")), false, stored },
