@@ -9,3 +9,5 @@ jobs=$(nproc)
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+# The state fuzzer builds its own instrumented tree (build/fuzz) and runs for a bounded time.
+scripts/fuzz.sh
