@@ -1,11 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Parameters.h"
-
-#include <algorithm>
-#include <cmath>
-#include <string_view>
-#include <vector>
+#include "StateRestore.h"
 
 HalvekAudioProcessor::HalvekAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -182,82 +178,9 @@ void HalvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
-// Readies a restored tree before it becomes the state. A value that is not a number counts as
-// missing, so the parameter takes its default instead of NaN. A parameter that no child names gets
-// a child holding its current value, so it keeps that value and the next save writes it: the
-// framework would add an empty child, from which the parameter would take its default.
-static void completeRestoredState (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
-{
-    static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
-
-    for (auto child : restored)
-        if (parameters.getParameter (child[idProperty].toString()) != nullptr
-            && std::isnan (static_cast<float> (child[valueProperty])))
-            child.removeProperty (valueProperty, nullptr);
-
-    // Fresh children follow the framework's order: ascending IDs.
-    juce::StringArray ids;
-    for (const auto* id : parameterIDs)
-        ids.add (*id);
-    ids.sort (false);
-
-    for (const auto& id : ids)
-        if (! restored.getChildWithProperty (idProperty, id).isValid())
-            restored.appendChild (juce::ValueTree ("PARAM", { { idProperty, id },
-                                                              { valueProperty, parameters.getRawParameterValue (id)->load() } }),
-                                  nullptr);
-}
-
-// Text that the framework's XML parser cannot take safely is refused before parsing:
-// - malformed UTF-8: the parser steps over a sequence by its lead byte alone and can read past the text;
-// - deep nesting: it recurses once per level and slows quadratically, so a crafted block could exhaust
-//   a host thread's stack; every level needs a '<', and the plug-in's own blocks hold ten;
-// - a processing instruction after the declaration: inside an element and followed by text, it sends
-//   the parser into an endless loop. The plug-in writes none.
-static bool isUnsafeToParse (const void* data, int sizeInBytes)
-{
-    constexpr auto maximumElements = 256;
-
-    if (sizeInBytes <= 8)
-        return false;
-
-    const auto* bytes = static_cast<const char*> (data) + 8;
-    const auto length = juce::jmin (sizeInBytes - 8, static_cast<int> (juce::ByteOrder::littleEndianInt (bytes - 4)));
-
-    if (length <= 0)
-        return false;
-
-    const std::string_view text (bytes, static_cast<size_t> (std::find (bytes, bytes + length, '\0') - bytes));
-
-    return ! juce::CharPointer_UTF8::isValidString (bytes, length)
-        || std::count (text.begin(), text.end(), '<') > maximumElements
-        || text.find ("<?", 1) != std::string_view::npos;
-}
-
-// XML forbids repeating an attribute, and the framework would keep both: a parameter would take the
-// first while the next save wrote the last.
-static bool hasRepeatedProperty (const juce::ValueTree& tree)
-{
-    std::vector<juce::Identifier> names;
-
-    for (int i = 0; i < tree.getNumProperties(); ++i)
-        names.push_back (tree.getPropertyName (i));
-
-    std::sort (names.begin(), names.end(), [] (const auto& a, const auto& b) { return a.toString() < b.toString(); });
-
-    if (std::adjacent_find (names.begin(), names.end()) != names.end())
-        return true;
-
-    for (const auto& child : tree)
-        if (hasRepeatedProperty (child))
-            return true;
-
-    return false;
-}
-
 void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (isUnsafeToParse (data, sizeInBytes))
+    if (StateRestore::isUnsafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
@@ -266,12 +189,10 @@ void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    StateRestore::complete (restored, valueTreeState);
 
-    if (hasRepeatedProperty (restored))
-        return;
-
-    completeRestoredState (restored, valueTreeState);
-    valueTreeState.replaceState (restored);
+    if (StateRestore::restoresAfterSaving (restored))
+        valueTreeState.replaceState (restored);
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
