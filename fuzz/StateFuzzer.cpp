@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -51,8 +52,24 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     require (engineValues (processor) == after, "the engine copies differ from the parameters");
 
     HalvekAudioProcessor reopened;
-    restoreState (reopened, saveState (processor));
-    require (treeValues (reopened) == after, "the saved state does not restore the same values");
+    const auto saved = saveState (processor);
+    restoreState (reopened, saved);
+
+    if (treeValues (reopened) != after)
+    {
+        for (const auto& [name, values] : { std::pair ("restored", after), std::pair ("reopened", treeValues (reopened)) })
+        {
+            std::fprintf (stderr, "%s:", name);
+
+            for (const auto value : values)
+                std::fprintf (stderr, " %g", static_cast<double> (value));
+
+            std::fprintf (stderr, "\n");
+        }
+
+        std::fprintf (stderr, "saved: %.*s\n", static_cast<int> (saved.getSize()) - 9, static_cast<const char*> (saved.getData()) + 8);
+        require (false, "the saved state does not restore the same values");
+    }
 
     return 0;
 }

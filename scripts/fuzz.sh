@@ -12,7 +12,9 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_FUZZER=ON
 cmake --build build/fuzz --target corvane_state_fuzzer -j "$(nproc)"
 
-# New inputs go to the build tree; the committed seeds are only read.
-mkdir -p build/fuzz/corpus build/fuzz/findings
-build/fuzz/fuzz/corvane_state_fuzzer -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-    -artifact_prefix=build/fuzz/findings/ "$@" build/fuzz/corpus fuzz/corpus
+# New inputs go to the build tree and the committed seeds are only read. Running inside build/fuzz
+# keeps the logs of -jobs there too.
+cd build/fuzz
+mkdir -p corpus findings
+fuzz/corvane_state_fuzzer -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+    -artifact_prefix=findings/ "$@" corpus ../../fuzz/corpus
