@@ -189,10 +189,12 @@ void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
-    StateRestore::complete (restored, valueTreeState);
 
-    if (StateRestore::restoresAfterSaving (restored))
-        valueTreeState.replaceState (restored);
+    if (! StateRestore::restoresAfterSaving (restored))
+        return;
+
+    StateRestore::complete (restored, valueTreeState);
+    valueTreeState.replaceState (restored);
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -92,6 +92,14 @@ namespace StateRestore
             || text.find ("&#X") != std::string_view::npos;
     }
 
+    // A save writes one opening per element and escapes every '<' in attributes, so a tree that
+    // stays within the bound with a fresh child for every parameter saves to text within it.
+    bool restoresAfterSaving (const juce::ValueTree& restored)
+    {
+        return countElements (restored) + static_cast<int> (parameterIDs.size()) <= maximumElements
+            && ! hasRepeatedProperty (restored);
+    }
+
     void complete (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
     {
         static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
@@ -112,12 +120,5 @@ namespace StateRestore
                 restored.appendChild (juce::ValueTree ("PARAM", { { idProperty, id },
                                                                   { valueProperty, parameters.getRawParameterValue (id)->load() } }),
                                       nullptr);
-    }
-
-    // A save writes one opening per element and escapes every '<' in attributes, so a tree within
-    // the bound saves to text within it.
-    bool restoresAfterSaving (const juce::ValueTree& restored)
-    {
-        return countElements (restored) <= maximumElements && ! hasRepeatedProperty (restored);
     }
 }

@@ -133,7 +133,7 @@ namespace
         { "byte 8 is zero", withByte (storedBlock, 8, '\0'), true, current },
         { "text that is not UTF-8", frame (document (childrenWith ("drive", param ("drive", "12.0\xff")))), true, current },
         { "UTF-8 not in its shortest form", frame (document (childrenWith() + "<X\xc1\xb2/>")), true, current },
-        { "repeated attribute", frame (document (childrenWith ("drive", R"(<PARAM id="drive" value="12.0" value="1.0"/>)"))),
+        { "repeated attribute", frame (document (childrenWith ("drive", R"(<PARAM id="drive" value="nan" value="1.0"/>)"))),
           true, current },
         { "nesting deep enough to exhaust the stack", frame (document (repeated ("<X>", 100000) + repeated ("</X>", 100000))),
           true, current },
