@@ -11,3 +11,6 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 scripts/sanitize.sh
+
+# The state fuzzer builds its own instrumented tree (build/fuzz) and runs for a bounded time.
+scripts/fuzz.sh

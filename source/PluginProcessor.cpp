@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "PluginEditor.h"
+#include "StateRestore.h"
 
 HalvekAudioProcessor::HalvekAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -185,12 +186,21 @@ void HalvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (StateRestore::isUnsafeToParse (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
         return;
 
-    valueTreeState.replaceState (juce::ValueTree::fromXml (*xml));
+    auto restored = juce::ValueTree::fromXml (*xml);
+
+    if (! StateRestore::restoresAfterSaving (restored))
+        return;
+
+    StateRestore::complete (restored, valueTreeState);
+    valueTreeState.replaceState (restored);
 
     // Some wrappers (LV2) prepare before they restore: the restored oversampling is what plays now.
     if (preparedBlockSize > 0)

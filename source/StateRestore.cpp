@@ -1,0 +1,124 @@
+#include "StateRestore.h"
+
+#include "Parameters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
+
+namespace
+{
+    // Bounds the parser's recursion; the plug-in's own tree has eight elements.
+    constexpr int maximumElements = 256;
+
+    // Every element, and so every level of nesting, starts with a '<' that opens neither a closing
+    // tag nor a processing instruction. Comments count too, which only errs on the safe side.
+    int countOpenings (std::string_view text)
+    {
+        int count = 0;
+
+        for (auto at = text.find ('<'); at != std::string_view::npos; at = text.find ('<', at + 1))
+            if (at + 1 == text.size() || (text[at + 1] != '/' && text[at + 1] != '?'))
+                ++count;
+
+        return count;
+    }
+
+    int countElements (const juce::ValueTree& tree)
+    {
+        int count = 1;
+
+        for (const auto& child : tree)
+            count += countElements (child);
+
+        return count;
+    }
+
+    // XML forbids repeating an attribute, and the framework would keep both: a parameter would take
+    // the first while the next save wrote the last.
+    bool hasRepeatedProperty (const juce::ValueTree& tree)
+    {
+        std::vector<juce::Identifier> names;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+            names.push_back (tree.getPropertyName (i));
+
+        std::sort (names.begin(), names.end(), [] (const auto& a, const auto& b) { return a.toString() < b.toString(); });
+
+        if (std::adjacent_find (names.begin(), names.end()) != names.end())
+            return true;
+
+        for (const auto& child : tree)
+            if (hasRepeatedProperty (child))
+                return true;
+
+        return false;
+    }
+}
+
+namespace StateRestore
+{
+    // - UTF-8 that is malformed: the parser steps over a sequence by its lead byte alone and can
+    //   read past the text.
+    // - UTF-8 that is not the shortest form: the framework counts the bytes of a name by its
+    //   decoded characters, so the next save would write the name cut short.
+    // - Deep nesting: the parser recurses once per level and slows quadratically, so a crafted
+    //   block could exhaust a host thread's stack.
+    // - A processing instruction after the declaration: inside an element and followed by text, it
+    //   sends the parser into an endless loop.
+    // - A hexadecimal character reference: one that the text ends inside makes the parser read past
+    //   the end.
+    // The plug-in writes neither of the last two.
+    bool isUnsafeToParse (const void* data, int sizeInBytes)
+    {
+        if (sizeInBytes <= 8)
+            return false;
+
+        // The same text that the framework's framing hands to the parser.
+        const auto* bytes = static_cast<const char*> (data) + 8;
+        const auto length = juce::jmin (sizeInBytes - 8, static_cast<int> (juce::ByteOrder::littleEndianInt (bytes - 4)));
+
+        if (length <= 0)
+            return false;
+
+        const std::string_view text (bytes, static_cast<size_t> (std::find (bytes, bytes + length, '\0') - bytes));
+
+        return ! juce::CharPointer_UTF8::isValidString (bytes, length)
+            || juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).getNumBytesAsUTF8() != text.size()
+            || countOpenings (text) > maximumElements
+            || text.find ("<?", 1) != std::string_view::npos
+            || text.find ("&#x") != std::string_view::npos
+            || text.find ("&#X") != std::string_view::npos;
+    }
+
+    // A save writes one opening per element and escapes every '<' in attributes, so a tree that
+    // stays within the bound with a fresh child for every parameter saves to text within it.
+    bool restoresAfterSaving (const juce::ValueTree& restored)
+    {
+        return countElements (restored) + static_cast<int> (parameterIDs.size()) <= maximumElements
+            && ! hasRepeatedProperty (restored);
+    }
+
+    void complete (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+    {
+        static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+        for (auto child : restored)
+            if (parameters.getParameter (child[idProperty].toString()) != nullptr
+                && std::isnan (static_cast<float> (child[valueProperty])))
+                child.removeProperty (valueProperty, nullptr);
+
+        // Fresh children follow the framework's order: ascending IDs.
+        juce::StringArray ids;
+        for (const auto* id : parameterIDs)
+            ids.add (*id);
+        ids.sort (false);
+
+        for (const auto& id : ids)
+            if (! restored.getChildWithProperty (idProperty, id).isValid())
+                restored.appendChild (juce::ValueTree ("PARAM", { { idProperty, id },
+                                                                  { valueProperty, parameters.getRawParameterValue (id)->load() } }),
+                                      nullptr);
+    }
+}
