@@ -188,13 +188,10 @@ void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
+    const auto restored = StateRestore::treeToRestore (*xml, valueTreeState);
 
-    if (! StateRestore::restoresAfterSaving (restored))
-        return;
-
-    StateRestore::complete (restored, valueTreeState);
-    valueTreeState.replaceState (restored);
+    if (restored.isValid())
+        valueTreeState.replaceState (restored);
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
