@@ -194,12 +194,11 @@ void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
         return;
 
-    auto restored = juce::ValueTree::fromXml (*xml);
+    const auto restored = StateRestore::treeToRestore (*xml, valueTreeState);
 
-    if (! StateRestore::restoresAfterSaving (restored))
+    if (! restored.isValid())
         return;
 
-    StateRestore::complete (restored, valueTreeState);
     valueTreeState.replaceState (restored);
 
     // Some wrappers (LV2) prepare before they restore: the restored oversampling is what plays now.

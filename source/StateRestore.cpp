@@ -92,17 +92,15 @@ namespace StateRestore
             || text.find ("&#X") != std::string_view::npos;
     }
 
-    // A save writes one opening per element and escapes every '<' in attributes, so a tree that
-    // stays within the bound with a fresh child for every parameter saves to text within it.
-    bool restoresAfterSaving (const juce::ValueTree& restored)
-    {
-        return countElements (restored) + static_cast<int> (parameterIDs.size()) <= maximumElements
-            && ! hasRepeatedProperty (restored);
-    }
-
-    void complete (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+    juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)
     {
         static const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+        auto restored = juce::ValueTree::fromXml (xml);
+
+        // Before any attribute is removed, which could leave a repeated one single.
+        if (hasRepeatedProperty (restored))
+            return {};
 
         for (auto child : restored)
             if (parameters.getParameter (child[idProperty].toString()) != nullptr
@@ -120,5 +118,9 @@ namespace StateRestore
                 restored.appendChild (juce::ValueTree ("PARAM", { { idProperty, id },
                                                                   { valueProperty, parameters.getRawParameterValue (id)->load() } }),
                                       nullptr);
+
+        // A save writes one opening per element and escapes every '<' in attributes, so a tree
+        // within the bound saves to text within it.
+        return countElements (restored) <= maximumElements ? restored : juce::ValueTree();
     }
 }

@@ -8,12 +8,13 @@ namespace StateRestore
     // Text that the framework's XML parser cannot take safely: checked before parsing.
     bool isUnsafeToParse (const void* data, int sizeInBytes);
 
-    // Whether the next save of this tree, once completed, restores to the same tree.
-    bool restoresAfterSaving (const juce::ValueTree& restored);
-
-    // A value that is not a number counts as missing, so the parameter takes its default instead of
+    // The tree that replaces the state, or an invalid tree when the block cannot be used. A tree
+    // is refused when its next save would not restore it: a repeated attribute, or more elements
+    // than the parser is trusted with.
+    //
+    // On the way, a value that is not a number counts as missing, so the parameter takes its default instead of
     // NaN. A parameter that no child names gets a child holding its current value, so it keeps that
     // value and the next save writes it: the framework would add an empty child, from which the
     // parameter would take its default.
-    void complete (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters);
+    juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters);
 }

@@ -137,6 +137,7 @@ namespace
           true, current },
         { "nesting deep enough to exhaust the stack", frame (document (repeated ("<X>", 100000) + repeated ("</X>", 100000))),
           true, current },
+        { "as many elements as the bound allows", frame (document (childrenWith() + repeated ("<X/>", 248))), false, stored },
         { "more elements than the bound once completed", frame (document (repeated ("<X/>", 250))), true, current },
         { "processing instruction before text", frame (document (childrenWith() + "<?pi?>text")), true, current },
         { "text that does not parse", frame (header + R"(<PARAMETERS><PARAM id="drive" value=)"), true, current },
@@ -171,6 +172,13 @@ TEST (StateRestore, EachBlockRestoresOrChangesNothing)
         if (c.ignored)
         {
             EXPECT_EQ (saveState (processor), before) << "the tree changed";
+        }
+        else
+        {
+            // What was restored is what the project saves next, and it reopens the same.
+            HalvekAudioProcessor reopened;
+            restoreState (reopened, saveState (processor));
+            expectValues (reopened, c.expected);
         }
     }
 }
