@@ -1,6 +1,7 @@
 // The built VST3 and LV2, loaded through JUCE's hosting as a DAW loads them: what the host sees,
 // what it hears, and what it keeps in its projects.
 
+#include "../tests/AudioChecks.h"
 #include "PluginHost.h"
 #include "ReferenceFile.h"
 
@@ -55,16 +56,6 @@ namespace
                           << " instead of " << expected.getSample (channel, i);
 
         EXPECT_EQ (mismatches, 0) << "first difference at " << first;
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
     }
 
     std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
@@ -344,7 +335,7 @@ TEST_P (HostedFormat, GarbageStateChangesNothingAndProcessingGoesOn)
 
         juce::MidiBuffer midi;
         plugin->processBlock (audio, midi);
-        EXPECT_TRUE (allFinite (audio));
+        EXPECT_TRUE (test::allFinite (audio));
         EXPECT_GT (audio.getMagnitude (0, blockSize), 0.0f);
     }
 }

@@ -1,5 +1,6 @@
 // Kept in its own program so that it can be built and run under ThreadSanitizer alone.
 
+#include "AudioChecks.h"
 #include "StateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,6 @@ namespace
         HalvekAudioProcessor target;
         restoreState (target, block);
         return treeValues (target);
-    }
-
-    bool allFinite (const juce::AudioBuffer<float>& buffer)
-    {
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                if (! std::isfinite (buffer.getSample (channel, i)))
-                    return false;
-
-        return true;
     }
 }
 
@@ -66,7 +57,7 @@ TEST (StateConcurrency, SaveAndRestoreWhileAudioRuns)
 
             processor.processBlock (buffer, midi);
 
-            if (! allFinite (buffer))
+            if (! test::allFinite (buffer))
                 ++blocksNotFinite;
 
             ++blocksProcessed;

@@ -1,3 +1,4 @@
+#include "AudioChecks.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +31,8 @@ namespace
                 buffer.makeCopyOf (signal, true);
                 processor.processBlock (buffer, midi);
 
-                for (int channel = 0; channel < 2; ++channel)
-                    for (int i = 0; i < 512; ++i)
-                        if (! std::isfinite (buffer.getSample (channel, i)))
-                            allFinite = false;
+                if (! test::allFinite (buffer))
+                    allFinite = false;
 
                 ++blocks;
             }
