@@ -41,6 +41,13 @@ namespace
     constexpr float oversampleTwoTimes = 0.25f; // normalised "2x" of the range 0..4
     constexpr float oversampleOff = 0.0f;
 
+    // An LV2 tells its latency through an output port that it writes while it runs, so the host
+    // learns of a change only with the blocks that follow it.
+    bool playUntilLatencyIs (juce::AudioPluginInstance& plugin, int latency)
+    {
+        return runMessageLoopUntil ([&] { settle (plugin); return plugin.getLatencySamples() == latency; });
+    }
+
     void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
     {
         ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
@@ -215,12 +222,13 @@ TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
     ASSERT_NE (plugin, nullptr);
     auto* oversample = findParameter (*plugin, "Oversample");
     ASSERT_NE (oversample, nullptr);
-    ASSERT_GT (reference.twoTimesLatency, 0);
+    ASSERT_EQ (reference.latencies.size(), 5u);
+    ASSERT_GT (reference.latencies[1], 0);
 
     struct Step { const char* choice; float value; int latency; };
-    const Step steps[] { { "2x", oversampleTwoTimes, reference.twoTimesLatency },
+    const Step steps[] { { "2x", oversampleTwoTimes, reference.latencies[1] },
                          { "OFF", oversampleOff, 0 },
-                         { "2x again", oversampleTwoTimes, reference.twoTimesLatency } };
+                         { "2x again", oversampleTwoTimes, reference.latencies[1] } };
 
     for (const auto& step : steps)
     {
@@ -229,10 +237,27 @@ TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
         settle (*plugin);
         plugin->releaseResources();
         plugin->prepareToPlay (sampleRate, blockSize);
-        settle (*plugin);
+        EXPECT_TRUE (playUntilLatencyIs (*plugin, step.latency)) << "reports " << plugin->getLatencySamples();
+    }
+}
 
-        runMessageLoopUntil ([&] { return plugin->getLatencySamples() == step.latency; });
-        EXPECT_EQ (plugin->getLatencySamples(), step.latency);
+TEST_P (HostedFormat, ReportsANewChoicesLatencyWhilePlaying)
+{
+    const auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    auto* oversample = findParameter (*plugin, "Oversample");
+    ASSERT_NE (oversample, nullptr);
+    ASSERT_EQ (reference.latencies.size(), 5u);
+
+    plugin->prepareToPlay (sampleRate, blockSize);
+    settle (*plugin);
+
+    // Prepared once: each change reaches the plug-in with the audio, as automation does.
+    for (const auto choice : { 1, 2, 3, 4, 0 })
+    {
+        SCOPED_TRACE (choice);
+        oversample->setValueNotifyingHost ((float) choice / 4.0f);
+        EXPECT_TRUE (playUntilLatencyIs (*plugin, reference.latencies[(size_t) choice])) << "reports " << plugin->getLatencySamples();
     }
 }
 

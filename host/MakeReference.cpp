@@ -88,12 +88,19 @@ namespace
         return result;
     }
 
-    int twoTimesOversamplerLatency()
+    std::vector<int> latencyOfEveryChoice()
     {
-        juce::dsp::Oversampling<float> oversampler (2, 1, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-        oversampler.initProcessing (maximumBlockSize);
-        oversampler.setUsingIntegerLatency (true);
-        return (int) oversampler.getLatencyInSamples();
+        std::vector<int> latencies { 0 };
+
+        for (size_t stages = 1; stages <= 4; ++stages)
+        {
+            juce::dsp::Oversampling<float> oversampler (2, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+            oversampler.initProcessing (maximumBlockSize);
+            oversampler.setUsingIntegerLatency (true);
+            latencies.push_back ((int) oversampler.getLatencyInSamples());
+        }
+
+        return latencies;
     }
 }
 
@@ -111,7 +118,7 @@ int main (int argc, char* argv[])
     data.sampleRate = sampleRate;
     data.maximumBlockSize = maximumBlockSize;
     data.blockLengths = blockLengths;
-    data.twoTimesLatency = twoTimesOversamplerLatency();
+    data.latencies = latencyOfEveryChoice();
 
     const auto numSamples = std::accumulate (blockLengths.begin(), blockLengths.end(), 0);
 

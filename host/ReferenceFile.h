@@ -23,7 +23,7 @@ namespace Reference
         double sampleRate = 0;
         int maximumBlockSize = 0;
         std::vector<int> blockLengths; // the partition of every case's signal, host style
-        int twoTimesLatency = 0;       // latency of a freshly built 2x oversampler
+        std::vector<int> latencies;    // by oversampling choice: what a freshly built oversampler reports
         std::vector<Case> cases;
     };
 
@@ -83,7 +83,7 @@ namespace Reference
         juce::ValueTree root ("REFERENCE");
         root.setProperty ("sampleRate", data.sampleRate, nullptr);
         root.setProperty ("maximumBlockSize", data.maximumBlockSize, nullptr);
-        root.setProperty ("twoTimesLatency", data.twoTimesLatency, nullptr);
+        root.setProperty ("latencies", juce::Array<juce::var> (data.latencies.data(), (int) data.latencies.size()), nullptr);
         root.setProperty ("blockLengths", juce::Array<juce::var> (data.blockLengths.data(), (int) data.blockLengths.size()), nullptr);
 
         for (const auto& item : data.cases)
@@ -116,11 +116,10 @@ namespace Reference
 
         data.sampleRate = root["sampleRate"];
         data.maximumBlockSize = root["maximumBlockSize"];
-        data.twoTimesLatency = root["twoTimesLatency"];
-
-        if (const auto* lengths = root["blockLengths"].getArray())
-            for (const auto& length : *lengths)
-                data.blockLengths.push_back ((int) length);
+        for (auto [key, list] : { std::pair { "latencies", &data.latencies }, std::pair { "blockLengths", &data.blockLengths } })
+            if (const auto* values = root[key].getArray())
+                for (const auto& value : *values)
+                    list->push_back ((int) value);
 
         for (const auto& node : root)
         {

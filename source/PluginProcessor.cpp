@@ -4,6 +4,12 @@
 #include "PluginEditor.h"
 #include "StateRestore.h"
 
+namespace
+{
+    // How often the message thread looks for a new oversampling choice: well inside a tenth of a second.
+    constexpr int latencyCheckMilliseconds = 20;
+}
+
 HalvekAudioProcessor::HalvekAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                              .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
@@ -11,10 +17,17 @@ HalvekAudioProcessor::HalvekAudioProcessor()
 {
     for (const auto* id : parameterIDs)
         valueTreeState.addParameterListener (*id, this);
+
+    // A choice can change on the audio thread (automation), which may not talk to the host, so the
+    // message thread reports the latency of the choice in use. Without a message loop there is no host.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (latencyCheckMilliseconds);
 }
 
 HalvekAudioProcessor::~HalvekAudioProcessor()
 {
+    stopTimer();
+
     for (const auto* id : parameterIDs)
         valueTreeState.removeParameterListener (*id, this);
 }
@@ -90,6 +103,12 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         oversamplers[i] = std::move (oversampler);
     }
 
+    for (size_t choice = 0; choice < latencyOfChoice.size(); ++choice)
+    {
+        const auto k = oversamplingFactors[choice];
+        latencyOfChoice[choice] = k > 0 ? static_cast<int> (oversamplers[(size_t) k - 1]->getLatencyInSamples()) : 0;
+    }
+
     constexpr int largestFactor = 16;
     engine.prepare (spec, largestFactor * maxBlock);
     updateParameters();
@@ -100,12 +119,20 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     reportLatency();
 }
 
+int HalvekAudioProcessor::currentChoice() const
+{
+    return juce::jlimit (0, 4, static_cast<int> (valueTreeState.getRawParameterValue (oversampleID)->load()));
+}
+
+// "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.
 void HalvekAudioProcessor::reportLatency()
 {
-    // "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.
-    const auto choice = static_cast<int> (engine.oversample.load (std::memory_order_relaxed));
-    const auto k = juce::isPositiveAndBelow (choice, static_cast<int> (oversamplingFactors.size())) ? oversamplingFactors[(size_t) choice] : 0;
-    setLatencySamples (k > 0 ? static_cast<int> (oversamplers[(size_t) k - 1]->getLatencyInSamples()) : 0);
+    setLatencySamples (latencyOfChoice[(size_t) currentChoice()]);
+}
+
+void HalvekAudioProcessor::timerCallback()
+{
+    reportLatency();
 }
 
 void HalvekAudioProcessor::releaseResources()
@@ -128,7 +155,7 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     juce::ScopedNoDenormals noDenormals;
 
     const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
-    const auto choice = juce::jlimit (0, 4, static_cast<int> (valueTreeState.getRawParameterValue (oversampleID)->load()));
+    const auto choice = currentChoice();
 
     // Hosts that exceed the announced block size get it in prepared-size slices.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
@@ -200,10 +227,6 @@ void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     valueTreeState.replaceState (restored);
-
-    // Some wrappers (LV2) prepare before they restore: the restored oversampling is what plays now.
-    if (preparedBlockSize > 0)
-        reportLatency();
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

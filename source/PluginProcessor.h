@@ -8,7 +8,8 @@
 #include <memory>
 
 class HalvekAudioProcessor : public juce::AudioProcessor,
-                             public juce::AudioProcessorValueTreeState::Listener
+                             public juce::AudioProcessorValueTreeState::Listener,
+                             private juce::Timer
 {
 public:
     HalvekAudioProcessor();
@@ -49,11 +50,17 @@ public:
     CorvaneMastering<float> engine;
 
 private:
+    int currentChoice() const;
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
     void reportLatency();
+    void timerCallback() override;
 
     const std::array<int, 5> oversamplingFactors { 0, 1, 2, 3, 4 };
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+
+    // The latency each choice plays with, known from preparation on; atomic because the message
+    // thread reads it while another thread may be preparing. Zero until prepared.
+    std::array<std::atomic<int>, 5> latencyOfChoice {};
 
     // What the last preparation allowed for; blocks outside it are sliced or passed through.
     int preparedBlockSize = 0;

@@ -1,9 +1,11 @@
 // The audio thread must never touch the heap or take a lock. This program replaces malloc and
 // its relatives, operator new and delete, and pthread's lock calls with counting wrappers, and
 // counts what the watched thread calls while processBlock runs: for every oversampling choice and
-// colour, at every block size up to the prepared one, right after a change of either.
+// colour, at every block size up to the prepared one, right after a change of either, and with the
+// oversampling choice changed on the audio thread itself, as VST3 and LV2 hosts deliver automation.
 
 #include "ChainSettings.h"
+#include "Parameters.h"
 #include "PinkNoise.h"
 
 #include <gtest/gtest.h>
@@ -178,4 +180,37 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
     }
 
     EXPECT_EQ (faults, 0);
+}
+
+TEST (AudioThread, AChoiceChangeOnTheAudioThreadNeitherAllocatesNorLocks)
+{
+    constexpr int blockSize = 256;
+    constexpr int numChannels = 2;
+
+    // A message loop exists, as in every host, so the processor's latency report is live.
+    const juce::ScopedJuceInitialiser_GUI messageThread;
+    HalvekAudioProcessor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+
+    const auto noise = makePinkNoise (numChannels, blockSize, -6.0f, 5);
+    juce::AudioBuffer<float> buffer (numChannels, blockSize);
+    juce::MidiBuffer midi;
+    auto& choice = *processor.valueTreeState.getRawParameterValue (oversampleID);
+
+    // JUCE's parameter delivery takes its own listener locks before this point; what follows is
+    // what the tree state does next, and everything the processor adds to it.
+    for (const auto next : { 4, 0, 1, 3, 2, 0 })
+    {
+        buffer.makeCopyOf (noise, true);
+
+        const auto calls = callsDuring ([&]
+        {
+            choice.store ((float) next);
+            processor.parameterChanged (oversampleID, (float) next);
+            processor.processBlock (buffer, midi);
+        });
+
+        EXPECT_EQ (calls.heap, 0) << "choice " << next;
+        EXPECT_EQ (calls.locks, 0) << "choice " << next;
+    }
 }

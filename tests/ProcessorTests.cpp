@@ -1,6 +1,9 @@
+#include "MessageLoop.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace
 {
@@ -79,6 +82,18 @@ namespace
         EXPECT_FLOAT_EQ (processor.engine.output.load(), -3.5f);
     }
 
+    // What a freshly built oversampler of the choice reports, as JUCE computes it.
+    int latencyOfChoice (int choice)
+    {
+        if (choice == 0)
+            return 0;
+
+        juce::dsp::Oversampling<float> reference (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+        reference.initProcessing (512);
+        reference.setUsingIntegerLatency (true);
+        return (int) reference.getLatencyInSamples();
+    }
+
     TEST (Processor, ReportsTheLatencyOfTheOversamplerChosenAtPreparation)
     {
         HalvekAudioProcessor processor;
@@ -88,35 +103,88 @@ namespace
             SCOPED_TRACE (choice);
             test::setPlain (processor.valueTreeState, oversampleID, (float) choice);
             processor.prepareToPlay (48000.0, 512);
-
-            auto expected = 0;
             if (choice > 0)
-            {
-                juce::dsp::Oversampling<float> reference (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-                reference.initProcessing (512);
-                reference.setUsingIntegerLatency (true);
-                expected = (int) reference.getLatencyInSamples();
-                EXPECT_GT (expected, 0);
-            }
-
-            EXPECT_EQ (processor.getLatencySamples(), expected);
+                EXPECT_GT (latencyOfChoice (choice), 0);
+            EXPECT_EQ (processor.getLatencySamples(), latencyOfChoice (choice));
         }
     }
 
-    TEST (Processor, ARestoreAfterPreparationReportsTheRestoredOversamplersLatency)
+    // Records on which thread the host hears of each latency change.
+    struct LatencyListener : juce::AudioProcessorListener
     {
-        HalvekAudioProcessor saved;
-        test::setPlain (saved.valueTreeState, oversampleID, 1.0f);
-        saved.prepareToPlay (48000.0, 512);
-        juce::MemoryBlock state;
-        saved.getStateInformation (state);
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                offMessageThread += juce::MessageManager::existsAndIsCurrentThread() ? 0 : 1;
+        }
 
-        HalvekAudioProcessor restored;
-        restored.prepareToPlay (48000.0, 512);
-        ASSERT_EQ (restored.getLatencySamples(), 0);
-        restored.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (restored.getLatencySamples(), saved.getLatencySamples());
-        EXPECT_GT (restored.getLatencySamples(), 0);
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        std::atomic<int> offMessageThread { 0 };
+    };
+
+    TEST (Processor, ReportsEachNewChoicesLatencyOnTheMessageThreadWithoutPreparation)
+    {
+        std::array<juce::MemoryBlock, 5> savedStates;
+        for (int choice = 0; choice < 5; ++choice)
+        {
+            HalvekAudioProcessor saved;
+            test::setPlain (saved.valueTreeState, oversampleID, (float) choice);
+            saved.getStateInformation (savedStates[(size_t) choice]);
+        }
+
+        using Change = std::function<void (HalvekAudioProcessor&, int choice)>;
+        const std::pair<const char*, Change> changes[] {
+            { "automation", [] (HalvekAudioProcessor& processor, int choice)
+                            { test::setPlain (processor.valueTreeState, oversampleID, (float) choice); } },
+            { "state restore", [&] (HalvekAudioProcessor& processor, int choice)
+                               { const auto& state = savedStates[(size_t) choice];
+                                 processor.setStateInformation (state.getData(), (int) state.getSize()); } },
+        };
+
+        for (const auto& [name, change] : changes)
+        {
+            SCOPED_TRACE (name);
+            HalvekAudioProcessor processor;
+            LatencyListener listener;
+            processor.addListener (&listener);
+            processor.prepareToPlay (48000.0, 512);
+
+            for (const auto choice : { 1, 2, 3, 4, 0, 4 })
+            {
+                SCOPED_TRACE (choice);
+                std::thread other ([&, &apply = change] { apply (processor, choice); });
+                other.join();
+                EXPECT_TRUE (test::runMessagesUntil ([&] { return processor.getLatencySamples() == latencyOfChoice (choice); }))
+                    << "reports " << processor.getLatencySamples();
+            }
+
+            EXPECT_EQ (listener.offMessageThread, 0);
+            processor.removeListener (&listener);
+        }
+    }
+
+    TEST (Processor, ChoiceChangesBeforePreparationOrAfterReleaseReportNothingStale)
+    {
+        HalvekAudioProcessor processor;
+
+        // Nothing plays yet, so nothing has a latency; preparation then reports the choice made meanwhile.
+        test::setPlain (processor.valueTreeState, oversampleID, 4.0f);
+        test::runMessagesUntil ([] { return false; });
+        EXPECT_EQ (processor.getLatencySamples(), 0);
+        processor.prepareToPlay (48000.0, 512);
+        EXPECT_EQ (processor.getLatencySamples(), latencyOfChoice (4));
+
+        // Released, the oversamplers stay: the report keeps following the choice for the next start.
+        processor.releaseResources();
+        for (const auto choice : { 0, 2 })
+        {
+            test::setPlain (processor.valueTreeState, oversampleID, (float) choice);
+            EXPECT_TRUE (test::runMessagesUntil ([&] { return processor.getLatencySamples() == latencyOfChoice (choice); }));
+        }
+
+        processor.prepareToPlay (96000.0, 128);
+        EXPECT_EQ (processor.getLatencySamples(), latencyOfChoice (2));
     }
 
     TEST (Processor, EngineRunsAtTheHostRateOrSixteenTimesIt)
