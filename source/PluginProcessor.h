@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneMasteringTapeSaturator.h"
+#include "LaneOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -53,7 +54,7 @@ private:
     void reportLatency();
 
     const std::array<int, 5> oversamplingFactors { 0, 1, 2, 3, 4 };
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+    std::array<std::unique_ptr<LaneOversampler>, 4> oversamplers;
 
     // What the last preparation allowed for; blocks outside it are sliced or passed through.
     int preparedBlockSize = 0;

@@ -6,6 +6,7 @@
 
 #include "ChainSettings.h"
 #include "JuceReferenceChain.h"
+#include "LaneOversampler.h"
 #include "PinkNoise.h"
 
 #include <gtest/gtest.h>
@@ -210,4 +211,18 @@ TEST (BitIdentity, PluginMatchesTheJuceChainSampleForSample)
                     }
 
     EXPECT_EQ (failures, 0);
+}
+
+TEST (BitIdentity, OversamplersReportJucesLatency)
+{
+    for (size_t numChannels : { 1u, 2u })
+        for (size_t stages = 1; stages <= 4; ++stages)
+        {
+            juce::dsp::Oversampling<float> juceOversampler (numChannels, stages, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
+            juceOversampler.initProcessing (64);
+            juceOversampler.setUsingIntegerLatency (true);
+            const LaneOversampler laneOversampler (numChannels, stages);
+            EXPECT_EQ (laneOversampler.getLatencyInSamples(), juceOversampler.getLatencyInSamples()) << stages << " stages";
+            EXPECT_EQ (laneOversampler.getOversamplingFactor(), juceOversampler.getOversamplingFactor());
+        }
 }
