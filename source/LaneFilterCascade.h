@@ -27,14 +27,19 @@ public:
 
         float* channels[2] = { block.getChannelPointer (0), block.getChannelPointer (numChannels - 1) };
 
+        // A local copy lets the memories stay in registers: a store of samples could otherwise
+        // overwrite them, as far as the compiler knows, and every feedback loop would go through memory.
+        auto working = filters;
+
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
             auto frame = lanes::loadFrame (channels, numChannels, i);
-            std::apply ([&frame] (auto&... each) { ((frame = each.processSample (frame)), ...); }, filters);
+            std::apply ([&frame] (auto&... each) { ((frame = each.processSample (frame)), ...); }, working);
             lanes::storeFrame (frame, channels, numChannels, i);
         }
 
-        std::apply ([] (auto&... each) { (each.snapToZero(), ...); }, filters);
+        std::apply ([] (auto&... each) { (each.snapToZero(), ...); }, working);
+        filters = working;
     }
 
 private:
