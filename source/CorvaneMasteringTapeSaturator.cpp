@@ -57,11 +57,10 @@ void CorvaneMastering<SampleType>::prepare (const juce::dsp::ProcessSpec& spec, 
     const ColourDesigns designs (static_cast<double> (sampleRate));
 
     rChain.reset();
-    rChain.template filter<0>().setCoefficients (designs.rBell2k);
-    rChain.template filter<1>().setCoefficients (designs.rBell120);
-    rChain.template filter<2>().setCoefficients (designs.rBell15k);
-    rChain.template filter<3>().setCoefficients (designs.rHighPass35);
-    rChain.template filter<4>().setCoefficients (designs.rShelf10k);
+    size_t position = 0;
+
+    for (const auto* design : { &designs.rBell2k, &designs.rBell120, &designs.rBell15k, &designs.rHighPass35, &designs.rShelf10k })
+        rChain.setCoefficients (position++, *design);
 
     // The low cuts take the host's rate as it is, the other designs the rate as a sample value.
     for (auto [chain, cutoff, shelf] : { std::tuple { &sChain, designs.sLowCutHz, &designs.sShelf8k },

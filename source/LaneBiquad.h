@@ -2,6 +2,8 @@
 
 #include "LaneFrames.h"
 
+#include <array>
+
 // juce::dsp::IIR::Filter<float> of order two (transposed direct form II) as ProcessorDuplicator runs it,
 // one filter per channel, with the channels in the lanes of one register: per lane the same multiplies
 // and adds in the same order. It exists so a chain of them can run sample by sample, overlapping the
@@ -9,15 +11,24 @@
 class LaneBiquad
 {
 public:
-    void setCoefficients (const juce::dsp::IIR::Coefficients<float>& coefficients) noexcept
+    // In every lane, or only in the second frame's lanes (2 and 3) of a register holding two filters.
+    void setCoefficients (const juce::dsp::IIR::Coefficients<float>& coefficients, bool secondFrameOnly = false) noexcept
     {
         jassert (coefficients.getFilterOrder() == 2);
         const auto* c = coefficients.getRawCoefficients();
-        b0 = lanes::Lanes::expand (c[0]);
-        b1 = lanes::Lanes::expand (c[1]);
-        b2 = lanes::Lanes::expand (c[2]);
-        a1 = lanes::Lanes::expand (c[3]);
-        a2 = lanes::Lanes::expand (c[4]);
+        const std::array<lanes::Lanes*, 5> targets { &b0, &b1, &b2, &a1, &a2 };
+
+        for (size_t k = 0; k < 5; ++k)
+            for (size_t lane = 0; lane < lanes::Lanes::size(); ++lane)
+                if (! secondFrameOnly || lane == 2 || lane == 3)
+                    targets[k]->set (lane, c[k]);
+    }
+
+    // Puts back the memories `before` had in the lanes outside the mask.
+    void keepLanes (const LaneBiquad& before, lanes::Lanes::vMaskType changed) noexcept
+    {
+        lv1 = lanes::select (changed, lv1, before.lv1);
+        lv2 = lanes::select (changed, lv2, before.lv2);
     }
 
     void reset() noexcept { lv1 = lv2 = lanes::Lanes::expand (0.0f); }
@@ -38,6 +49,6 @@ public:
     }
 
 private:
-    lanes::Lanes b0, b1, b2, a1, a2;
+    lanes::Lanes b0 = lanes::Lanes::expand (0.0f), b1 = b0, b2 = b0, a1 = b0, a2 = b0;
     lanes::Lanes lv1 = lanes::Lanes::expand (0.0f), lv2 = lanes::Lanes::expand (0.0f);
 };

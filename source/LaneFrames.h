@@ -45,6 +45,12 @@ namespace lanes
         return sum ^ (bitsOf (sum ^ bitsOf (a)) & bothNaN);
     }
 
+    // a where the mask is set, b elsewhere.
+    inline Lanes select (Lanes::vMaskType mask, Lanes a, Lanes b) noexcept
+    {
+        return b ^ (bitsOf (a ^ bitsOf (b)) & mask);
+    }
+
     // Frame `index` of the block's channels (one or two), lanes beyond them zero.
     inline Lanes loadFrame (const float* const* channels, size_t numChannels, size_t index) noexcept
     {
@@ -139,6 +145,17 @@ namespace lanes
         a.set (2, b.get (0));
         a.set (3, b.get (1));
         return a;
+       #endif
+    }
+
+    // [a2, a3, b0, b1]: the second frame of one pair with the first of another.
+    inline Lanes secondOfFirstOf (Lanes a, Lanes b) noexcept
+    {
+       #if CORVANE_SSE_LANES
+        return { _mm_shuffle_ps (a.value, b.value, _MM_SHUFFLE (1, 0, 3, 2)) };
+       #else
+        const auto second = secondFrameTwice (a);
+        return pairOf (second, b);
        #endif
     }
 
