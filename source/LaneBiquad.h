@@ -33,10 +33,11 @@ public:
 
     void reset() noexcept { lv1 = lv2 = lanes::Lanes::expand (0.0f); }
 
+    // The sums in the order JUCE's build adds them, as its source has them.
     lanes::Lanes processSample (lanes::Lanes input) noexcept
     {
-        const auto output = (input * b0) + lv1;
-        lv1 = (input * b1) - (output * a1) + lv2;
+        const auto output = lanes::addKeepingFirstNaN (input * b0, lv1);
+        lv1 = lanes::addKeepingFirstNaN ((input * b1) - (output * a1), lv2);
         lv2 = (input * b2) - (output * a2);
         return output;
     }

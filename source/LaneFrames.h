@@ -37,12 +37,18 @@ namespace lanes
 
     // a + b, and a's NaN where both are NaN. Addition gives the same bits either way round except for
     // which of two NaNs comes out (x86 keeps the first operand's), and the compiler may swap the
-    // operands of a + b wherever it inlines it; this keeps the order a build of JUCE's scalar code has.
+    // operands of a + b wherever it inlines it; the kernels use this to keep the order that the build
+    // of JUCE's scalar code has. With GCC or Clang on SSE it is one instruction, operands in place.
     inline Lanes addKeepingFirstNaN (Lanes a, Lanes b) noexcept
     {
+       #if CORVANE_SSE_LANES && (defined (__GNUC__) || defined (__clang__))
+        asm ("addps %1, %0" : "+x" (a.value) : "x" (b.value));
+        return a;
+       #else
         const auto sum = a + b;
         const auto bothNaN = Lanes::notEqual (a, a) & Lanes::notEqual (b, b);
         return sum ^ (bitsOf (sum ^ bitsOf (a)) & bothNaN);
+       #endif
     }
 
     // a where the mask is set, b elsewhere.

@@ -22,23 +22,26 @@ public:
 
     void reset() noexcept { s1 = s2 = s3 = s4 = lanes::Lanes::expand (0.0f); }
 
+    // JUCE writes every sum product first; its build adds the memory first in yB, yL, yB2 and yL2,
+    // which decides the NaN that comes out when both are NaN, so these follow the build.
     lanes::Lanes processSample (lanes::Lanes input) noexcept
     {
+        using lanes::addKeepingFirstNaN;
         const auto yH = (input - (R2 + g) * s1 - s2) * h;
 
-        const auto yB = g * yH + s1;
-        s1 = g * yH + yB;
+        const auto yB = addKeepingFirstNaN (s1, g * yH);
+        s1 = addKeepingFirstNaN (g * yH, yB);
 
-        const auto yL = g * yB + s2;
-        s2 = g * yB + yL;
+        const auto yL = addKeepingFirstNaN (s2, g * yB);
+        s2 = addKeepingFirstNaN (g * yB, yL);
 
         const auto yH2 = (yH - (R2 + g) * s3 - s4) * h;
 
-        const auto yB2 = g * yH2 + s3;
-        s3 = g * yH2 + yB2;
+        const auto yB2 = addKeepingFirstNaN (s3, g * yH2);
+        s3 = addKeepingFirstNaN (g * yH2, yB2);
 
-        const auto yL2 = g * yB2 + s4;
-        s4 = g * yB2 + yL2;
+        const auto yL2 = addKeepingFirstNaN (s4, g * yB2);
+        s4 = addKeepingFirstNaN (g * yB2, yL2);
 
         return yH2;
     }

@@ -11,20 +11,62 @@ namespace
                                                          true, false);
         return reference.getLatencyInSamples();
     }
+
+    template <typename Stages, typename Action>
+    void forEachStage (Stages& stages, Action&& action)
+    {
+        std::apply ([&action] (auto&... stage) { (action (stage), ...); }, stages);
+    }
+
+    // From a pair of frames that stage s - 1 made, the top-rate frames from `index` on: depth first,
+    // so every stage still takes its frames in order.
+    template <size_t s, size_t numStages, typename Stages>
+    forcedinline void upFrom (Stages& stages, lanes::Lanes pair, float* const* output, size_t numChannels, size_t index) noexcept
+    {
+        if constexpr (s == numStages)
+        {
+            lanes::storeFramePair (pair, output, numChannels, index);
+        }
+        else
+        {
+            auto& stage = std::get<s> (stages);
+            upFrom<s + 1, numStages> (stages, stage.up (lanes::firstFrameTwice (pair)), output, numChannels, index);
+            upFrom<s + 1, numStages> (stages, stage.up (lanes::secondFrameTwice (pair)), output, numChannels,
+                                      index + (size_t { 1 } << (numStages - s)));
+        }
+    }
+
+    // The frame at stage s's input rate that the top-rate frames from `index` on come down to.
+    template <size_t s, size_t numStages, typename Stages>
+    forcedinline lanes::Lanes downTo (Stages& stages, const float* const* input, size_t numChannels, size_t index) noexcept
+    {
+        if constexpr (s + 1 == numStages)
+        {
+            return std::get<s> (stages).down (lanes::loadFramePair (input, numChannels, index));
+        }
+        else
+        {
+            const auto first = downTo<s + 1, numStages> (stages, input, numChannels, index);
+            const auto second = downTo<s + 1, numStages> (stages, input, numChannels, index + (size_t { 1 } << (numStages - s - 1)));
+            return std::get<s> (stages).down (lanes::pairOf (first, second));
+        }
+    }
 }
 
-LaneOversampler::LaneOversampler (size_t channels, size_t numStages)
-    : numChannels (channels), factor (size_t { 1 } << numStages)
+template <size_t... index>
+LaneOversampler::Stages LaneOversampler::makeStages (std::index_sequence<index...>)
+{
+    // The designs Oversampling's constructor asks for at maximum quality.
+    return { std::tuple_element_t<index, Stages> (0.10f * (index == 0 ? 0.5f : 1.0f), -90.0f + 10.0f * (float) index,
+                                                  0.12f * (index == 0 ? 0.5f : 1.0f), -75.0f + 10.0f * (float) index)... };
+}
+
+LaneOversampler::LaneOversampler (size_t channels, size_t stageCount)
+    : numChannels (channels), numStages (stageCount), factor (size_t { 1 } << stageCount),
+      stages (makeStages (std::make_index_sequence<std::tuple_size_v<Stages>>()))
 {
     jassert (numChannels >= 1 && numChannels <= 2);
-    jassert (numStages >= 1 && numStages <= maximumStages);
-
-    // The designs Oversampling's constructor asks for at maximum quality.
-    stages.reserve (numStages);
-
-    for (size_t n = 0; n < numStages; ++n)
-        stages.emplace_back (0.10f * (n == 0 ? 0.5f : 1.0f), -90.0f + 10.0f * (float) n,
-                             0.12f * (n == 0 ? 0.5f : 1.0f), -75.0f + 10.0f * (float) n);
+    jassert (numStages >= 1 && numStages <= std::tuple_size_v<Stages>);
 
     // Oversampling::updateDelayLine, then DelayLine::setDelay for its Thiran interpolation.
     const auto uncompensated = uncompensatedLatency (numChannels, numStages);
@@ -61,87 +103,77 @@ void LaneOversampler::initProcessing (size_t maximumNumberOfSamplesBeforeOversam
 
 void LaneOversampler::reset() noexcept
 {
-    for (auto& stage : stages)
-        stage.reset();
-
+    forEachStage (stages, [] (auto& stage) { stage.reset(); });
     oversampled.clear();
     delay.previousInput = delay.previousOutput = lanes::Lanes::expand (0.0f);
 }
 
 juce::dsp::AudioBlock<float> LaneOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept
 {
-    const auto numSamples = inputBlock.getNumSamples();
     jassert (inputBlock.getNumChannels() == numChannels);
-    jassert (numSamples * factor <= static_cast<size_t> (oversampled.getNumSamples()));
+    jassert (inputBlock.getNumSamples() * factor <= static_cast<size_t> (oversampled.getNumSamples()));
 
-    const float* input[2] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (numChannels - 1) };
-    float* output[2] = { oversampled.getWritePointer (0), oversampled.getWritePointer (static_cast<int> (numChannels) - 1) };
-    std::array<lanes::Lanes, (1 << maximumStages) / 2> pairStore, nextPairStore;
-    auto* pairs = pairStore.data();
-    auto* nextPairs = nextPairStore.data();
-
-    for (size_t i = 0; i < numSamples; ++i)
+    switch (numStages)
     {
-        pairs[0] = stages[0].up (lanes::firstFrameTwice (lanes::loadFrame (input, numChannels, i)));
-        size_t numPairs = 1;
-
-        for (size_t s = 1; s < stages.size(); ++s, numPairs *= 2)
-        {
-            for (size_t j = 0; j < numPairs; ++j)
-            {
-                nextPairs[2 * j] = stages[s].up (lanes::firstFrameTwice (pairs[j]));
-                nextPairs[2 * j + 1] = stages[s].up (lanes::secondFrameTwice (pairs[j]));
-            }
-
-            std::swap (pairs, nextPairs);
-        }
-
-        for (size_t j = 0; j < numPairs; ++j)
-            lanes::storeFramePair (pairs[j], output, numChannels, i * factor + 2 * j);
+        case 1: up<1> (inputBlock); break;
+        case 2: up<2> (inputBlock); break;
+        case 3: up<3> (inputBlock); break;
+        default: up<4> (inputBlock); break;
     }
 
-    for (auto& stage : stages)
-        stage.snapUpToZero();
-
-    return juce::dsp::AudioBlock<float> (oversampled).getSubBlock (0, numSamples * factor);
+    return juce::dsp::AudioBlock<float> (oversampled).getSubBlock (0, inputBlock.getNumSamples() * factor);
 }
 
 void LaneOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
 {
-    const auto numSamples = outputBlock.getNumSamples();
     jassert (outputBlock.getNumChannels() == numChannels);
-    jassert (numSamples * factor <= static_cast<size_t> (oversampled.getNumSamples()));
+    jassert (outputBlock.getNumSamples() * factor <= static_cast<size_t> (oversampled.getNumSamples()));
 
-    const float* input[2] = { oversampled.getReadPointer (0), oversampled.getReadPointer (static_cast<int> (numChannels) - 1) };
-    float* output[2] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (numChannels - 1) };
-    std::array<lanes::Lanes, (1 << maximumStages) / 2> pairStore, nextPairStore;
-    auto* pairs = pairStore.data();
-    auto* nextPairs = nextPairStore.data();
-
-    for (size_t i = 0; i < numSamples; ++i)
+    switch (numStages)
     {
-        auto numPairs = factor / 2;
+        case 1: down<1> (outputBlock); break;
+        case 2: down<2> (outputBlock); break;
+        case 3: down<3> (outputBlock); break;
+        default: down<4> (outputBlock); break;
+    }
+}
 
-        for (size_t j = 0; j < numPairs; ++j)
-            pairs[j] = lanes::loadFramePair (input, numChannels, i * factor + 2 * j);
+template <size_t count>
+void LaneOversampler::up (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept
+{
+    const float* input[2] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (numChannels - 1) };
+    float* output[2] = { oversampled.getWritePointer (0), oversampled.getWritePointer (static_cast<int> (numChannels) - 1) };
 
-        for (auto s = stages.size() - 1; s > 0; --s)
-        {
-            numPairs /= 2;
+    // A local copy keeps the memories in registers: a store of samples could otherwise overwrite
+    // them, as far as the compiler knows.
+    auto working = stages;
 
-            for (size_t j = 0; j < numPairs; ++j)
-            {
-                const auto first = stages[s].down (pairs[2 * j]);
-                nextPairs[j] = lanes::pairOf (first, stages[s].down (pairs[2 * j + 1]));
-            }
-
-            std::swap (pairs, nextPairs);
-        }
-
-        const auto frame = stages[0].down (pairs[0]);
-        lanes::storeFrame (delayed ? delay.process (frame) : frame, output, numChannels, i);
+    for (size_t i = 0; i < inputBlock.getNumSamples(); ++i)
+    {
+        const auto pair = std::get<0> (working).up (lanes::firstFrameTwice (lanes::loadFrame (input, numChannels, i)));
+        upFrom<1, count> (working, pair, output, numChannels, i * factor);
     }
 
-    for (auto& stage : stages)
-        stage.snapDownToZero();
+    forEachStage (working, [] (auto& stage) { stage.snapUpToZero(); });
+    stages = working;
+}
+
+template <size_t count>
+void LaneOversampler::down (juce::dsp::AudioBlock<float>& outputBlock) noexcept
+{
+    const float* input[2] = { oversampled.getReadPointer (0), oversampled.getReadPointer (static_cast<int> (numChannels) - 1) };
+    float* output[2] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (numChannels - 1) };
+
+    auto working = stages;
+    auto thiran = delay;
+
+    for (size_t i = 0; i < outputBlock.getNumSamples(); ++i)
+    {
+        const auto frame = downTo<0, count> (working, input, numChannels, i * factor);
+        lanes::storeFrame (delayed ? thiran.process (frame) : frame, output, numChannels, i);
+    }
+
+    forEachStage (working, [] (auto& stage) { stage.snapDownToZero(); });
+    stages = working;
+    delay = thiran;
 }

@@ -2,7 +2,7 @@
 
 #include "HalfBandStage.h"
 
-#include <vector>
+#include <tuple>
 
 // juce::dsp::Oversampling<float> as the plug-in builds it: half-band polyphase IIR stages at maximum
 // quality with integer latency. Each frame goes through every stage in turn, the channels in SIMD
@@ -24,15 +24,23 @@ public:
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
 
 private:
+    // The section counts of JUCE's designs at maximum quality, stage by stage (up, then down);
+    // AllpassPaths checks them against the designs.
+    using Stages = std::tuple<HalfBandStage<AllpassPaths<3, true>, AllpassPaths<3, false>>,
+                              HalfBandStage<AllpassPaths<2, true>, AllpassPaths<2, false>>,
+                              HalfBandStage<AllpassPaths<2, false>, AllpassPaths<1, true>>,
+                              HalfBandStage<AllpassPaths<2, false>, AllpassPaths<1, true>>>;
+
     // The first-order Thiran allpass that Oversampling's DelayLine makes of the fractional delay it
     // adds for integer latency. That delay is always between 0.618 and 1.618 samples, where the
     // delay line's whole-sample part comes out zero: the output blends the newest input and the one
     // before it.
     struct ThiranDelay
     {
+        // JUCE writes value2 + alpha * (value1 - v), and its build adds the product first.
         lanes::Lanes process (lanes::Lanes input) noexcept
         {
-            const auto output = previousInput + alpha * (input - previousOutput);
+            const auto output = lanes::addKeepingFirstNaN (alpha * (input - previousOutput), previousInput);
             previousInput = input;
             previousOutput = output;
             return output;
@@ -41,10 +49,17 @@ private:
         lanes::Lanes alpha, previousInput, previousOutput;
     };
 
-    static constexpr size_t maximumStages = 4;
+    template <size_t... index>
+    static Stages makeStages (std::index_sequence<index...>);
 
-    size_t numChannels, factor;
-    std::vector<HalfBandStage> stages;
+    template <size_t numStages>
+    void up (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
+
+    template <size_t numStages>
+    void down (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    size_t numChannels, numStages, factor;
+    Stages stages;
     float latency = 0.0f;
     bool delayed = false;
     ThiranDelay delay;
