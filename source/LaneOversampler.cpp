@@ -108,18 +108,24 @@ void LaneOversampler::reset() noexcept
     delay.previousInput = delay.previousOutput = lanes::Lanes::expand (0.0f);
 }
 
+template <typename Action>
+void LaneOversampler::withStageCount (Action&& action) noexcept
+{
+    switch (numStages)
+    {
+        case 1: action (std::integral_constant<size_t, 1>()); break;
+        case 2: action (std::integral_constant<size_t, 2>()); break;
+        case 3: action (std::integral_constant<size_t, 3>()); break;
+        default: action (std::integral_constant<size_t, 4>()); break;
+    }
+}
+
 juce::dsp::AudioBlock<float> LaneOversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept
 {
     jassert (inputBlock.getNumChannels() == numChannels);
     jassert (inputBlock.getNumSamples() * factor <= static_cast<size_t> (oversampled.getNumSamples()));
 
-    switch (numStages)
-    {
-        case 1: up<1> (inputBlock); break;
-        case 2: up<2> (inputBlock); break;
-        case 3: up<3> (inputBlock); break;
-        default: up<4> (inputBlock); break;
-    }
+    withStageCount ([&] (auto count) { up<count> (inputBlock); });
 
     return juce::dsp::AudioBlock<float> (oversampled).getSubBlock (0, inputBlock.getNumSamples() * factor);
 }
@@ -129,13 +135,7 @@ void LaneOversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBl
     jassert (outputBlock.getNumChannels() == numChannels);
     jassert (outputBlock.getNumSamples() * factor <= static_cast<size_t> (oversampled.getNumSamples()));
 
-    switch (numStages)
-    {
-        case 1: down<1> (outputBlock); break;
-        case 2: down<2> (outputBlock); break;
-        case 3: down<3> (outputBlock); break;
-        default: down<4> (outputBlock); break;
-    }
+    withStageCount ([&] (auto count) { down<count> (outputBlock); });
 }
 
 template <size_t count>

@@ -52,6 +52,10 @@ private:
     template <size_t... index>
     static Stages makeStages (std::index_sequence<index...>);
 
+    // Calls action with the number of stages as a compile-time constant.
+    template <typename Action>
+    void withStageCount (Action&& action) noexcept;
+
     template <size_t numStages>
     void up (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
 
