@@ -26,7 +26,10 @@ public:
     void process (const juce::dsp::AudioBlock<float>& block) noexcept
     {
         const auto numChannels = block.getNumChannels();
-        jassert (numChannels >= 1 && numChannels <= 2);
+        jassert (numChannels <= 2);
+
+        if (numChannels == 0)
+            return;
 
         float* channels[2] = { block.getChannelPointer (0), block.getChannelPointer (numChannels - 1) };
         const auto numSamples = block.getNumSamples();
