@@ -110,7 +110,7 @@ namespace
         run (state, [&] (juce::AudioBuffer<float>& buffer) { chain.processBlock (buffer); });
     }
 
-    // At its default settings, which oversample 2x.
+    // At its default settings.
     void calfBenchmark (benchmark::State& state)
     {
         juce::String error;
@@ -248,7 +248,7 @@ namespace
         }
 
         const auto calf = results.median (calfName);
-        table << "\nCalf Saturator (Debian's calf-plugins, hosted through lilv, default settings, which oversample 2x): "
+        table << "\nCalf Saturator (Debian's calf-plugins, hosted through lilv at its default settings): "
               << cell (calf) << ".\n"
               << "\n| Target | Measured | Goal | Met |\n|---|---:|---:|---|\n"
               << targetRow ("\"R\" at 2x: plug-in / Calf Saturator", results.median (pluginName (1, 1)), calf, 0.5, false)
