@@ -47,8 +47,9 @@ void BaselineSaturator::prepare (double sampleRate, int maximumBlockSize, int nu
     for (size_t i = 0; i < oversamplers.size(); ++i)
         oversamplers[i] = makeOversampler (numChannels, static_cast<int> (i) + 1, maximumBlockSize);
 
-    engine.prepare ({ sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) },
-                    maximumBlockSize);
+    const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (maximumBlockSize), static_cast<juce::uint32> (numChannels) };
+    engine.prepare (spec, maximumBlockSize);
+    colourChains.prepare (spec);
 }
 
 void BaselineSaturator::processBlock (juce::AudioBuffer<float>& buffer)
@@ -95,29 +96,7 @@ void BaselineSaturator::processChain (juce::dsp::AudioBlock<float> block)
 
     wet.applyGain (dbToGain (load (engine.drive)));
 
-    juce::dsp::AudioBlock<float> wetBlock (wet);
-    const juce::dsp::ProcessContextReplacing<float> wetContext (wetBlock);
-
-    switch (static_cast<int> (load (engine.color)))
-    {
-        case 1:
-            engine.rBell2k.process (wetContext);
-            engine.rBell120.process (wetContext);
-            engine.rBell15k.process (wetContext);
-            engine.rHighPass35.process (wetContext);
-            engine.rShelf10k.process (wetContext);
-            break;
-        case 2:
-            engine.sLowCut25.process (wetContext);
-            engine.sShelf8k.process (wetContext);
-            break;
-        case 3:
-            engine.oLowCut30.process (wetContext);
-            engine.oShelf8k.process (wetContext);
-            break;
-        default:
-            break;
-    }
+    colourChains.process (static_cast<int> (load (engine.color)), juce::dsp::AudioBlock<float> (wet));
 
     const auto textureBlend = load (engine.texture) / 100.0f;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneMasteringTapeSaturator.h"
+#include "JuceColourChains.h"
 
 #include <array>
 #include <memory>
@@ -31,12 +32,13 @@ public:
     // Runs the chain on the buffer in place, oversampled by the choice held in engine.oversample.
     void processBlock (juce::AudioBuffer<float>& buffer);
 
-    // Only the parameter copies, the filters and the dry buffer of this engine are used, never its
-    // process(); its prepare() designs the filters, so both chains filter alike.
+    // Only the parameter copies and the dry buffer of this engine are used, never its process().
     CorvaneMastering<float> engine;
 
 private:
     void processChain (juce::dsp::AudioBlock<float> block);
+
+    JuceColourChains colourChains;
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
 };

@@ -23,3 +23,10 @@ void ChainSettings::applyTo (CorvaneMastering<float>& engine) const
     for (const auto& [copy, value] : copies)
         copy->store (value, std::memory_order_relaxed);
 }
+
+ChainSettings ChainSettings::of (const CorvaneMastering<float>& engine)
+{
+    const auto load = [] (const std::atomic<float>& copy) { return copy.load (std::memory_order_relaxed); };
+    return { load (engine.input), load (engine.drive), load (engine.texture), load (engine.color),
+             load (engine.oversample), load (engine.mix), load (engine.output) };
+}

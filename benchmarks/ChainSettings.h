@@ -12,4 +12,7 @@ struct ChainSettings
 
     // Straight into an engine's parameter copies.
     void applyTo (CorvaneMastering<float>& engine) const;
+
+    // What an engine's copies hold, e.g. a processor's after its parameters rounded the values.
+    static ChainSettings of (const CorvaneMastering<float>& engine);
 };

@@ -1,9 +1,12 @@
-// Costs of the plug-in's processBlock against two references measured in the same run: the
-// baseline chain and the JUCE oversampler alone. Prints Google Benchmark's report, then a table of
-// medians and the target ratios (also written to the file given by --table_out=PATH).
+// Costs of the plug-in's processBlock against references measured in the same run: the same audio
+// path on JUCE's filters and oversamplers, the baseline chain, JUCE's oversampler alone and Calf
+// Saturator, a peer hosted through lilv. Prints Google Benchmark's report, then a table of medians
+// and the target ratios (also written to the file given by --table_out=PATH).
 
 #include "BaselineSaturator.h"
 #include "ChainSettings.h"
+#include "JuceReferenceChain.h"
+#include "LilvPeer.h"
 #include "PinkNoise.h"
 
 #include <benchmark/benchmark.h>
@@ -22,6 +25,7 @@ namespace
     constexpr float driveDecibels = 6.0f;
 
     const juce::StringArray colourNames { "N", "R" };
+    constexpr auto calfSaturatorUri = "http://calf.sourceforge.net/plugins/Saturator";
     const juce::StringArray oversamplingNames { "OFF", "2x", "4x", "8x", "16x" };
 
     // Pink noise at -12 dBFS RMS, fed to every benchmark block by block, round and round.
@@ -98,6 +102,26 @@ namespace
         run (state, [&] (juce::AudioBuffer<float>& buffer) { baseline.processBlock (buffer); });
     }
 
+    void juceChainBenchmark (benchmark::State& state, int colour, int oversampling)
+    {
+        JuceReferenceChain chain;
+        chain.prepare (sampleRate, blockSize, numChannels);
+        settingsFor (colour, oversampling).applyTo (chain.engine);
+        run (state, [&] (juce::AudioBuffer<float>& buffer) { chain.processBlock (buffer); });
+    }
+
+    // At its default settings.
+    void calfBenchmark (benchmark::State& state)
+    {
+        juce::String error;
+        const auto calf = LilvPeer::load (calfSaturatorUri, sampleRate, error);
+
+        if (calf == nullptr)
+            state.SkipWithError (error.toRawUTF8());
+
+        run (state, [&] (juce::AudioBuffer<float>& buffer) { calf->process (buffer); });
+    }
+
     void oversamplerBenchmark (benchmark::State& state, int oversampling)
     {
         auto oversampler = BaselineSaturator::makeOversampler (numChannels, oversampling, blockSize);
@@ -112,6 +136,8 @@ namespace
 
     juce::String pluginName (int colour, int oversampling)       { return "plugin/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
     juce::String baselineName (int colour, int oversampling)     { return "baseline/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
+    juce::String juceChainName (int colour, int oversampling)    { return "juce-chain/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
+    const juce::String calfName ("calf-saturator");
     juce::String oversamplerName (int oversampling)              { return "oversampler/" + oversamplingNames[oversampling]; }
 
     void registerBenchmarks()
@@ -122,11 +148,14 @@ namespace
             {
                 benchmark::RegisterBenchmark (pluginName (colour, oversampling).toRawUTF8(), pluginBenchmark, colour, oversampling);
                 benchmark::RegisterBenchmark (baselineName (colour, oversampling).toRawUTF8(), baselineBenchmark, colour, oversampling);
+                benchmark::RegisterBenchmark (juceChainName (colour, oversampling).toRawUTF8(), juceChainBenchmark, colour, oversampling);
             }
 
             if (oversampling > 0)
                 benchmark::RegisterBenchmark (oversamplerName (oversampling).toRawUTF8(), oversamplerBenchmark, oversampling);
         }
+
+        benchmark::RegisterBenchmark (calfName.toRawUTF8(), calfBenchmark);
     }
 
     struct Cost
@@ -144,6 +173,9 @@ namespace
 
             for (const auto& run : runs)
             {
+                if (run.error_occurred)
+                    continue;
+
                 const auto cost = Cost { run.counters.at ("frame_time") * 1.0e9, run.counters.at ("realtime") };
 
                 if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
@@ -192,32 +224,40 @@ namespace
         const auto ratio = numerator->nanosecondsPerFrame / denominator->nanosecondsPerFrame;
         const auto met = atLeast ? ratio >= goal : ratio <= goal;
         return "| " + what + " | " + juce::String (ratio, 2) + "x | " + (atLeast ? "at least " : "at most ")
-               + juce::String (goal, 1) + "x | " + (met ? "yes" : "NO") + " |\n";
+               + juce::String (goal, 2) + "x | " + (met ? "yes" : "NO") + " |\n";
     }
 
     juce::String makeTable (const MedianCollector& results)
     {
         juce::String table;
         table << "Nanoseconds per stereo frame at " << juce::String (sampleRate / 1000.0, 0) << " kHz, block " << blockSize
-              << ", pink noise at -12 dBFS RMS, drive " << juce::String (driveDecibels, 0) << " dB; realtime factor in brackets.\n\n"
-              << "| Oversampling | Plug-in N | Plug-in R | Baseline N | Baseline R | JUCE oversampler alone |\n"
-              << "|---|---:|---:|---:|---:|---:|\n";
+              << ", pink noise at -12 dBFS RMS, drive " << juce::String (driveDecibels, 0) << " dB; realtime factor in brackets. "
+              << "\"JUCE chain\" is the same audio path on JUCE's filters and oversamplers, as the plug-in was built before its SIMD kernels.\n\n"
+              << "| Oversampling | Plug-in N | Plug-in R | JUCE chain N | JUCE chain R | Baseline N | Baseline R | JUCE oversampler alone |\n"
+              << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
 
         for (int oversampling = 0; oversampling < oversamplingNames.size(); ++oversampling)
         {
-            table << "| " << oversamplingNames[oversampling]
-                  << " | " << cell (results.median (pluginName (0, oversampling)))
-                  << " | " << cell (results.median (pluginName (1, oversampling)))
-                  << " | " << cell (results.median (baselineName (0, oversampling)))
-                  << " | " << cell (results.median (baselineName (1, oversampling)))
-                  << " | " << (oversampling > 0 ? cell (results.median (oversamplerName (oversampling))) : juce::String ("-"))
-                  << " |\n";
+            table << "| " << oversamplingNames[oversampling];
+
+            for (const auto& name : { pluginName (0, oversampling), pluginName (1, oversampling), juceChainName (0, oversampling),
+                                      juceChainName (1, oversampling), baselineName (0, oversampling), baselineName (1, oversampling) })
+                table << " | " << cell (results.median (name));
+
+            table << " | " << (oversampling > 0 ? cell (results.median (oversamplerName (oversampling))) : juce::String ("-")) << " |\n";
         }
 
-        table << "\n| Target | Measured | Goal | Met |\n|---|---:|---:|---|\n"
+        const auto calf = results.median (calfName);
+        table << "\nCalf Saturator (Debian's calf-plugins, hosted through lilv at its default settings): "
+              << cell (calf) << ".\n"
+              << "\n| Target | Measured | Goal | Met |\n|---|---:|---:|---|\n"
+              << targetRow ("\"R\" at 2x: plug-in / Calf Saturator", results.median (pluginName (1, 1)), calf, 0.5, false)
+              << targetRow ("\"R\" at 2x: plug-in / Calf Saturator (stretch)", results.median (pluginName (1, 1)), calf, 0.3, false)
+              << targetRow ("\"R\" at 16x: plug-in / Calf Saturator", results.median (pluginName (1, 4)), calf, 3.0, false)
+              << targetRow ("\"N\" at 16x: plug-in / JUCE oversampler alone", results.median (pluginName (0, 4)), results.median (oversamplerName (4)), 0.75, false)
+              << targetRow ("\"R\" at OFF: JUCE chain / plug-in", results.median (juceChainName (1, 0)), results.median (pluginName (1, 0)), 3.0, true)
               << targetRow ("\"N\" at OFF: baseline / plug-in", results.median (baselineName (0, 0)), results.median (pluginName (0, 0)), 5.0, true)
-              << targetRow ("\"R\" at 2x: baseline / plug-in", results.median (baselineName (1, 1)), results.median (pluginName (1, 1)), 2.0, true)
-              << targetRow ("\"N\" at 16x: plug-in / oversampler alone", results.median (pluginName (0, 4)), results.median (oversamplerName (4)), 1.5, false);
+              << targetRow ("\"R\" at 2x: baseline / plug-in", results.median (baselineName (1, 1)), results.median (pluginName (1, 1)), 2.0, true);
         return table;
     }
 

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds and runs the benchmark with repetitions, prints its report and the table of medians and
-# target ratios, and writes that table with the date and the machine to docs/benchmark.md.
+# target ratios, and writes that table with the date and the machine to docs/benchmark.md. Calf
+# Saturator, the peer, runs in the same process through lilv.
 # Usage: scripts/benchmark.sh [repetitions]    (default 10; a few minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 repetitions=${1:-10}
 
-scripts/install-packages.sh scripts/packages-build.txt scripts/packages-test.txt
+scripts/install-packages.sh scripts/packages-build.txt scripts/packages-test.txt scripts/packages-benchmark.txt
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$(nproc)" --target CorvaneBenchmarks
 

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-asan_tests=(corvane_unit_tests corvane_state_tests corvane_churn_tests corvane_editor_tests)
+asan_tests=(corvane_unit_tests corvane_identity_tests corvane_state_tests corvane_churn_tests corvane_editor_tests)
 tsan_tests=(corvane_concurrency_tests corvane_stress_tests)
 
 configure() {

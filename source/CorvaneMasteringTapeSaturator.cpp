@@ -1,5 +1,7 @@
 #include "CorvaneMasteringTapeSaturator.h"
 
+#include "ColourDesigns.h"
+
 #include <array>
 #include <cmath>
 
@@ -51,37 +53,23 @@ CorvaneMastering<SampleType>::CorvaneMastering() = default;
 template <typename SampleType>
 void CorvaneMastering<SampleType>::prepare (const juce::dsp::ProcessSpec& spec, int maximumBlockLength)
 {
-    using Coefficients = juce::dsp::IIR::Coefficients<SampleType>;
-
     sampleRate = static_cast<SampleType> (spec.sampleRate);
-    const auto fs = static_cast<double> (sampleRate);
+    const ColourDesigns designs (static_cast<double> (sampleRate));
 
-    // A design at or above half the sample rate is unstable and fills the audio with NaN; at rates
-    // below about 30 kHz the highest bands move just under that limit instead.
-    const auto designable = [fs] (double frequency) { return static_cast<SampleType> (std::min (frequency, 0.49 * fs)); };
+    rChain.reset();
+    size_t position = 0;
 
-    for (auto* set : { &rBell2k, &rBell120, &rBell15k, &rShelf10k, &sShelf8k, &oShelf8k, &rHighPass35 })
+    for (const auto* design : { &designs.rBell2k, &designs.rBell120, &designs.rBell15k, &designs.rHighPass35, &designs.rShelf10k })
+        rChain.setCoefficients (position++, *design);
+
+    // The low cuts take the host's rate as it is, the other designs the rate as a sample value.
+    for (auto [chain, cutoff, shelf] : { std::tuple { &sChain, designs.sLowCutHz, &designs.sShelf8k },
+                                         std::tuple { &oChain, designs.oLowCutHz, &designs.oShelf8k } })
     {
-        set->reset();
-        set->prepare (spec);
+        chain->reset();
+        chain->template filter<0>().setCutoffFrequency (cutoff, spec.sampleRate);
+        chain->template filter<1>().setCoefficients (*shelf);
     }
-
-    for (auto* lowCut : { &sLowCut25, &oLowCut30 })
-    {
-        lowCut->reset();
-        lowCut->prepare (spec);
-        lowCut->setType (juce::dsp::LinkwitzRileyFilterType::highpass);
-    }
-
-    *rBell2k.state = *Coefficients::makePeakFilter (fs, designable (2000), SampleType (0.35), dbToGain (SampleType (0.2)));
-    *rBell120.state = *Coefficients::makePeakFilter (fs, designable (120), SampleType (1.1), dbToGain (SampleType (-0.2)));
-    *rBell15k.state = *Coefficients::makePeakFilter (fs, designable (15000), SampleType (0.8), dbToGain (SampleType (0.5)));
-    *rShelf10k.state = *Coefficients::makeHighShelf (fs, designable (10000), SampleType (0.707), dbToGain (SampleType (-1)));
-    *rHighPass35.state = *Coefficients::makeHighPass (fs, designable (35), SampleType (0.85));
-    sLowCut25.setCutoffFrequency (25);
-    *sShelf8k.state = *Coefficients::makeHighShelf (fs, designable (8000), SampleType (0.4), dbToGain (SampleType (-2)));
-    oLowCut30.setCutoffFrequency (30);
-    *oShelf8k.state = *Coefficients::makeHighShelf (fs, designable (8000), SampleType (0.4), dbToGain (SampleType (-4)));
 
     const auto channels = static_cast<int> (spec.numChannels);
     const auto length = juce::jmax (1, maximumBlockLength);
@@ -117,36 +105,41 @@ SampleType CorvaneMastering<SampleType>::saturate (SampleType w, SampleType t) n
 }
 
 template <typename SampleType>
-void CorvaneMastering<SampleType>::applyColour (int mode, juce::dsp::AudioBlock<SampleType> wet)
+void CorvaneMastering<SampleType>::applyColour (int mode, const juce::dsp::AudioBlock<SampleType>& wet) noexcept
 {
-    const juce::dsp::ProcessContextReplacing<SampleType> context (wet);
-
     switch (mode)
     {
-        case 1:
-            rBell2k.process (context);
-            rBell120.process (context);
-            rBell15k.process (context);
-            rHighPass35.process (context);
-            rShelf10k.process (context);
-            break;
-        case 2:
-            sLowCut25.process (context);
-            sShelf8k.process (context);
-            break;
-        case 3:
-            oLowCut30.process (context);
-            oShelf8k.process (context);
-            break;
-        default:
-            break;
+        case 1: rChain.process (wet); break;
+        case 2: sChain.process (wet); break;
+        case 3: oChain.process (wet); break;
+        default: break;
     }
+}
+
+template <typename SampleType>
+typename CorvaneMastering<SampleType>::BlockSettings CorvaneMastering<SampleType>::readSettings() const noexcept
+{
+    const auto driveValue = load (drive);
+    const auto wetShare = load (mix) / SampleType (100);
+    return { dbToGain (load (input)), dbToGain (driveValue), dbToGain (-driveValue), load (texture) / SampleType (100),
+             wetShare, SampleType (1) - wetShare, dbToGain (load (output)), static_cast<int> (load (color)) };
 }
 
 template <typename SampleType>
 void CorvaneMastering<SampleType>::process (const juce::dsp::ProcessContextReplacing<SampleType>& context)
 {
-    auto& block = context.getOutputBlock();
+    const auto& block = context.getOutputBlock();
+    const auto settings = readSettings();
+    fillDryAndWet (block, settings);
+    applyColour (settings.colourMode, juce::dsp::AudioBlock<SampleType> (wetBuffer));
+    saturateAndMix (block, settings);
+}
+
+template <typename SampleType>
+void CorvaneMastering<SampleType>::fillDryAndWet (const juce::dsp::AudioBlock<SampleType>& block, const BlockSettings& blockSettings) noexcept
+{
+    // A copy the compiler knows no sample store can change.
+    const auto settings = blockSettings;
     const auto numChannels = static_cast<int> (block.getNumChannels());
     const auto numSamples = static_cast<int> (block.getNumSamples());
 
@@ -154,32 +147,28 @@ void CorvaneMastering<SampleType>::process (const juce::dsp::ProcessContextRepla
     dryBuffer.setSize (numChannels, numSamples, false, false, true);
     wetBuffer.setSize (numChannels, numSamples, false, false, true);
 
-    const auto inputGain = dbToGain (load (input));
-    const auto driveValue = load (drive);
-    const auto driveGain = dbToGain (driveValue);
-    const auto driveCompensation = dbToGain (-driveValue);
-    const auto textureBlend = load (texture) / SampleType (100);
-    const auto wetShare = load (mix) / SampleType (100);
-    const auto dryShare = SampleType (1) - wetShare;
-    const auto outputGain = dbToGain (load (output));
-    const auto colourMode = static_cast<int> (load (color));
-    const auto preGain = dbToGain (SampleType (-4));
-
     for (int channel = 0; channel < numChannels; ++channel)
     {
-        auto* samples = block.getChannelPointer (static_cast<size_t> (channel));
+        const auto* samples = block.getChannelPointer (static_cast<size_t> (channel));
         auto* dry = dryBuffer.getWritePointer (channel);
         auto* wet = wetBuffer.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto v = samples[i] * inputGain;
+            const auto v = samples[i] * settings.inputGain;
             dry[i] = v;
-            wet[i] = v * driveGain;
+            wet[i] = v * settings.driveGain;
         }
     }
+}
 
-    applyColour (colourMode, juce::dsp::AudioBlock<SampleType> (wetBuffer));
+template <typename SampleType>
+void CorvaneMastering<SampleType>::saturateAndMix (const juce::dsp::AudioBlock<SampleType>& block, const BlockSettings& blockSettings) noexcept
+{
+    const auto settings = blockSettings;
+    const auto numChannels = static_cast<int> (block.getNumChannels());
+    const auto numSamples = static_cast<int> (block.getNumSamples());
+    const auto preGain = dbToGain (SampleType (-4));
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -193,8 +182,8 @@ void CorvaneMastering<SampleType>::process (const juce::dsp::ProcessContextRepla
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const auto saturated = curve (wet[i]).blend (textureBlend) * driveCompensation;
-            samples[i] = (wetShare * saturated + dryShare * dry[i]) * outputGain;
+            const auto saturated = curve (wet[i]).blend (settings.textureBlend) * settings.driveCompensation;
+            samples[i] = (settings.wetShare * saturated + settings.dryShare * dry[i]) * settings.outputGain;
         }
     }
 }

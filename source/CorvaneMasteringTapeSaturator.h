@@ -1,5 +1,9 @@
 #pragma once
 
+#include "LaneFilterCascade.h"
+#include "LaneLinkwitzRiley.h"
+#include "PairedBiquadCascade.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
@@ -10,10 +14,6 @@ template <typename SampleType>
 class CorvaneMastering
 {
 public:
-    using IIRSet = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<SampleType>,
-                                                  juce::dsp::IIR::Coefficients<SampleType>>;
-    using LowCut = juce::dsp::LinkwitzRileyFilter<SampleType>;
-
     CorvaneMastering();
 
     // Designs every filter for spec's rate and clears their memories. maximumBlockLength is the
@@ -22,6 +22,19 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec, int maximumBlockLength);
 
     void process (const juce::dsp::ProcessContextReplacing<SampleType>& context);
+
+    // What one block runs with, read once from the parameter copies.
+    struct BlockSettings
+    {
+        SampleType inputGain, driveGain, driveCompensation, textureBlend, wetShare, dryShare, outputGain;
+        int colourMode;
+    };
+
+    // process() is these steps with the colour chain between the last two, on wetBuffer; a caller
+    // with colour filters of its own (the tests' JUCE reference) runs them the same way.
+    BlockSettings readSettings() const noexcept;
+    void fillDryAndWet (const juce::dsp::AudioBlock<SampleType>& block, const BlockSettings& settings) noexcept;
+    void saturateAndMix (const juce::dsp::AudioBlock<SampleType>& block, const BlockSettings& settings) noexcept;
 
     struct CurveValues
     {
@@ -48,11 +61,13 @@ public:
 
     juce::AudioBuffer<SampleType> dryBuffer, wetBuffer;
 
-    IIRSet rBell2k, rBell120, rBell15k, rShelf10k, sShelf8k, oShelf8k, rHighPass35;
-    LowCut sLowCut25, oLowCut30;
-
 private:
-    void applyColour (int mode, juce::dsp::AudioBlock<SampleType> wet);
+    void applyColour (int mode, const juce::dsp::AudioBlock<SampleType>& wet) noexcept;
+
+    // "R": the 2 kHz, 120 Hz and 15 kHz bells, the 35 Hz high-pass and the 10 kHz shelf; "S" and
+    // "O": a low cut and an 8 kHz shelf.
+    PairedBiquadCascade<5> rChain;
+    LaneFilterCascade<LaneLinkwitzRileyHighPass, LaneBiquad> sChain, oChain;
 };
 
 extern template class CorvaneMastering<float>;

@@ -95,11 +95,8 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
     for (size_t i = 0; i < oversamplers.size(); ++i)
     {
-        auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (static_cast<size_t> (numChannels), i + 1,
-                                                                               juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
-                                                                               true, false);
+        auto oversampler = std::make_unique<LaneOversampler> (static_cast<size_t> (numChannels), i + 1);
         oversampler->initProcessing (static_cast<size_t> (maxBlock));
-        oversampler->setUsingIntegerLatency (true);
         oversamplers[i] = std::move (oversampler);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CorvaneMasteringTapeSaturator.h"
+#include "LaneOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,7 +57,7 @@ private:
     void timerCallback() override;
 
     const std::array<int, 5> oversamplingFactors { 0, 1, 2, 3, 4 };
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
+    std::array<std::unique_ptr<LaneOversampler>, 4> oversamplers;
 
     // The latency each choice plays with, known from preparation on; atomic because the message
     // thread reads it while another thread may be preparing. Zero until prepared.
