@@ -8,7 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 tree=${1:-build/release}
-deb=$(scripts/package.sh --reuse "$tree" | tee /dev/stderr | tail -n 1)
+# The build's output goes on to stderr through the inherited descriptor: reopening /dev/stderr would
+# truncate a log file that it is redirected to.
+deb=$(scripts/package.sh --reuse "$tree" | tee >(cat >&2) | tail -n 1)
 name=$(dpkg-deb --field "$deb" Package)
 version=$(dpkg-deb --field "$deb" Version)
 
