@@ -10,6 +10,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The Debian package, from the tree just built rather than compiling the plug-in again; when root, it
+# is installed, checked where hosts and the shell look, and purged.
+scripts/test-package.sh build/release
+
 scripts/sanitize.sh
 
 # The state fuzzer builds its own instrumented tree (build/fuzz) and runs for a bounded time.

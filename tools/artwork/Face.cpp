@@ -47,7 +47,7 @@ namespace
 
         // A wide, faint violet-red bloom behind the reels, squashed to stay clear of the value boxes.
         juce::Graphics::ScopedSaveState state (canvas.graphics);
-        canvas.graphics.addTransform (juce::AffineTransform::scale (1.0f, 0.62f, 400.0f * scale, 182.0f * scale));
+        canvas.graphics.addTransform (juce::AffineTransform::scale (1.0f, 0.62f, 400.0f * canvas.scale, 182.0f * canvas.scale));
         juce::ColourGradient bloom (Palette::centreGlow.withAlpha (0.34f), { 400.0f, 182.0f },
                                     Palette::centreGlow.withAlpha (0.0f), { 590.0f, 182.0f }, true);
         bloom.addColour (0.45, Palette::centreGlow.withAlpha (0.15f));
@@ -76,7 +76,7 @@ namespace
         const auto whole = everywhere();
 
         juce::Graphics::ScopedSaveState state (canvas.graphics);
-        canvas.graphics.addTransform (juce::AffineTransform::scale (1.0f, 0.5f, 400.0f * scale, 200.0f * scale));
+        canvas.graphics.addTransform (juce::AffineTransform::scale (1.0f, 0.5f, 400.0f * canvas.scale, 200.0f * canvas.scale));
         juce::ColourGradient shade (juce::Colours::black.withAlpha (0.0f), { 400.0f, 200.0f },
                                     juce::Colours::black.withAlpha (0.45f), { 860.0f, 200.0f }, true);
         shade.addColour (0.55, juce::Colours::black.withAlpha (0.0f));
@@ -135,5 +135,23 @@ juce::Image drawFace (const FaceFonts& fonts)
     for (const auto& knob : knobs)
         drawKnob (canvas, knob, fonts.condensed);
 
+    return image;
+}
+
+juce::Image drawIcon (int size)
+{
+    // The square around the reels and the tape, clear of the titles and the knobs.
+    const juce::Rectangle<float> area (264.0f, 52.5f, 272.0f, 272.0f);
+    const auto iconScale = (float) size / area.getWidth();
+
+    juce::Image image (juce::Image::RGB, size, size, true);
+    juce::Graphics g (image);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.addTransform (juce::AffineTransform::translation (-area.getX() * iconScale, -area.getY() * iconScale));
+    Canvas canvas (g, iconScale);
+
+    drawBackground (canvas);
+    drawVignette (canvas);
+    drawIllustration (canvas);
     return image;
 }

@@ -1,5 +1,6 @@
-// Draws the plug-in's face and writes it as the PNG that the editor compiles in.
-// Usage: corvane_artwork OUTPUT.png
+// Draws the plug-in's face and writes it as the PNG that the editor compiles in; given a folder,
+// also writes the application's icon there in the sizes that the package installs.
+// Usage: corvane_artwork FACE.png [ICON_DIR]
 
 #include "Face.h"
 #include "PngFile.h"
@@ -23,13 +24,27 @@ namespace
 
         return {};
     }
+
+    bool writePng (const juce::Image& image, const juce::File& output)
+    {
+        const auto png = PngFile::encode (image, pixelsPerMetre);
+
+        if (png.isEmpty() || ! output.getParentDirectory().createDirectory() || ! output.replaceWithData (png.getData(), png.getSize()))
+        {
+            std::cerr << "could not write " << output.getFullPathName() << "\n";
+            return false;
+        }
+
+        std::cout << "wrote " << output.getFullPathName() << " (" << png.getSize() << " bytes)\n";
+        return true;
+    }
 }
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::cerr << "usage: " << argv[0] << " OUTPUT.png\n";
+        std::cerr << "usage: " << argv[0] << " FACE.png [ICON_DIR]\n";
         return 2;
     }
 
@@ -44,15 +59,15 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    const auto png = PngFile::encode (drawFace ({ *condensedBold, *condensed, *serif }), pixelsPerMetre);
-    const juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-    if (png.isEmpty() || ! output.replaceWithData (png.getData(), png.getSize()))
-    {
-        std::cerr << "could not write " << output.getFullPathName() << "\n";
+    if (! writePng (drawFace ({ *condensedBold, *condensed, *serif }), cwd.getChildFile (argv[1])))
         return 1;
-    }
 
-    std::cout << "wrote " << output.getFullPathName() << " (" << png.getSize() << " bytes)\n";
+    if (argc == 3)
+        for (const auto size : { 48, 128, 256 })
+            if (! writePng (drawIcon (size), cwd.getChildFile (argv[2]).getChildFile (juce::String (size) + ".png")))
+                return 1;
+
     return 0;
 }

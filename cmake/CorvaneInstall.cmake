@@ -1,0 +1,32 @@
+# Where Linux hosts and desktops look, for every user: `cmake --install` and the Debian package.
+# The bundles are installed as built, with everything the build wrote into them.
+if(NOT CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    return()
+endif()
+
+include(GNUInstallDirs)
+
+set(CORVANE_PACKAGE_NAME corvane-mastering-tape-saturator)
+
+# Plug-in folders are not multiarch: hosts search lib/vst3 and lib/lv2 under the prefix.
+foreach(format VST3 LV2)
+    get_target_property(bundle CorvaneMasteringTapeSaturator_${format} JUCE_PLUGIN_ARTEFACT_FILE)
+    string(TOLOWER "${format}" folder)
+    install(DIRECTORY "${bundle}" DESTINATION "lib/${folder}" USE_SOURCE_PERMISSIONS)
+endforeach()
+
+# Plain command names: the product name has capitals and spaces.
+install(PROGRAMS "$<TARGET_FILE:CorvaneMasteringTapeSaturator_Standalone>"
+    DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME "${CORVANE_PACKAGE_NAME}")
+install(TARGETS corvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+install(FILES "${PROJECT_SOURCE_DIR}/resources/${CORVANE_PACKAGE_NAME}.desktop"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+
+# resources/icons/SIZE.png, drawn by tools/artwork.
+file(GLOB icons "${PROJECT_SOURCE_DIR}/resources/icons/*.png")
+foreach(icon IN LISTS icons)
+    get_filename_component(size "${icon}" NAME_WE)
+    install(FILES "${icon}" DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+        RENAME "${CORVANE_PACKAGE_NAME}.png")
+endforeach()
