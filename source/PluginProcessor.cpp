@@ -186,24 +186,31 @@ void HalvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool HalvekAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     if (StateRestore::isUnsafeToParse (data, sizeInBytes))
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
-        return;
+        return false;
 
     const auto restored = StateRestore::treeToRestore (*xml, valueTreeState);
 
     if (! restored.isValid())
-        return;
+        return false;
 
     valueTreeState.replaceState (restored);
 
     // Some wrappers (LV2) prepare before they restore: the restored oversampling is what plays now.
     if (preparedBlockSize > 0)
         reportLatency();
+
+    return true;
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,24 +1,18 @@
 #include "RenderCommand.h"
 
-#include "AudioFiles.h"
+#include "AudioInput.h"
+#include "AudioOutput.h"
 #include "Failures.h"
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "ProgressBar.h"
+#include "RegularFiles.h"
+#include "SafeOutputFile.h"
 
-#include <csignal>
 #include <iostream>
 
 namespace
 {
-    volatile std::sig_atomic_t interrupted = 0;
-
-    // Ctrl-C ends the render at the next block, so the temporary file is removed on the way out.
-    void stopAtNextBlock (int)
-    {
-        interrupted = 1;
-    }
-
     void applySettings (HalvekAudioProcessor& processor, const RenderOptions& options)
     {
         if (options.stateToLoad)
@@ -27,17 +21,6 @@ namespace
         for (const auto& [id, text] : options.settings)
             if (const auto note = applySetting (processor, id, text); note.isNotEmpty())
                 std::cerr << "note: " << note << std::endl;
-    }
-
-    juce::String storableFormats (juce::AudioFormat& format)
-    {
-        juce::StringArray choices;
-
-        for (const auto& choice : bitsChoices)
-            if (canStore (format, choice.format))
-                choices.add (choice.text);
-
-        return choices.joinIntoString (" or ");
     }
 
     void refuseClashingFiles (const RenderOptions& options)
@@ -50,19 +33,31 @@ namespace
                 throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite an audio file");
     }
 
+    // The input's depth where the output format has it; deeper integers and every float as 32-bit
+    // float, the processor's own precision.
+    SampleFormat keptFormat (SampleFormat input)
+    {
+        if (! input.isFloat && input.bits <= 24)
+            return input;
+
+        return { 32, true };
+    }
+
     juce::String decibels (float value)
     {
         return value < -199.0f ? juce::String ("-inf") : juce::String (value, 1);
     }
 
-    juce::String summary (const RenderOptions& options, const juce::AudioFormatReader& reader,
+    juce::String summary (const RenderOptions& options, const AudioInput& input,
                           SampleFormat sampleFormat, const RenderReport& report, double seconds)
     {
-        const auto duration = static_cast<double> (reader.lengthInSamples) / reader.sampleRate;
+        const auto duration = static_cast<double> (report.length) / input.getSampleRate();
         const auto speed = seconds > 0.0 ? juce::String (duration / seconds, 1) + "x realtime" : juce::String ("instant");
+        const auto converted = input.getSampleFormat() != sampleFormat ? " from " + describe (input.getSampleFormat()) : juce::String();
 
-        return options.output.getFileName() + " (" + juce::String (reader.sampleRate, 0) + " Hz, "
-               + (reader.numChannels == 1 ? "mono" : "stereo") + ", " + describe (sampleFormat) + "): "
+        return options.output.getFileName() + " (" + juce::String (input.getSampleRate(), 0) + " Hz, "
+               + (input.getNumChannels() == 1 ? "mono" : "stereo") + ", " + describe (sampleFormat) + converted + ", "
+               + juce::String (report.length) + " frames): "
                + "peak " + decibels (report.input.peakDecibels()) + " -> " + decibels (report.output.peakDecibels()) + " dBFS, "
                + "RMS " + decibels (report.input.rmsDecibels()) + " -> " + decibels (report.output.rmsDecibels()) + " dBFS, "
                + "latency " + juce::String (report.latencyRemoved) + " samples removed, "
@@ -82,19 +77,19 @@ void runRender (const RenderOptions& options)
     HalvekAudioProcessor processor;
     applySettings (processor, options);
 
-    auto& format = outputFormatFor (options.output);
+    const auto& format = outputFormatFor (options.output);
 
     if (options.sampleFormat && ! canStore (format, *options.sampleFormat))
-        throw UsageError (format.getFormatName() + " cannot store " + describe (*options.sampleFormat)
-                          + " samples; use --bits " + storableFormats (format));
+        throw UsageError (juce::String (format.name) + " cannot store " + describe (*options.sampleFormat)
+                          + " samples; use --bits " + storableChoices (format));
 
     refuseClashingFiles (options);
-    const auto reader = openInput (options.input);
-    const auto sampleFormat = options.sampleFormat.value_or (sampleFormatOf (*reader));
+    AudioInput input (options.input);
+    const auto sampleFormat = options.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
 
     if (! canStore (format, sampleFormat))
-        throw RenderFailure (format.getFormatName() + " cannot store the input's " + describe (sampleFormat)
-                             + " samples; choose --bits " + storableFormats (format));
+        throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (sampleFormat)
+                             + " samples; choose --bits " + storableChoices (format));
 
     SafeOutputFile audioFile (options.output, options.force);
     std::optional<SafeOutputFile> stateFile;
@@ -102,24 +97,14 @@ void runRender (const RenderOptions& options)
     if (options.stateToSave)
         stateFile.emplace (*options.stateToSave, options.force);
 
-    std::signal (SIGINT, stopAtNextBlock);
-    std::signal (SIGTERM, stopAtNextBlock);
-
     const auto started = juce::Time::getMillisecondCounterHiRes();
     RenderReport report;
 
     {
-        const auto writer = createWriter (format, audioFile.getTemporaryFile(), reader->sampleRate,
-                                          static_cast<int> (reader->numChannels), sampleFormat);
+        AudioOutput output (audioFile.getDescriptor(), format, input.getSampleRate(), input.getNumChannels(), sampleFormat);
         ProgressBar progressBar;
-
-        report = renderAligned (processor, *reader, *writer, options.blockSize, [&] (double fraction)
-        {
-            if (interrupted != 0)
-                throw RenderFailure ("interrupted; nothing was written");
-
-            progressBar.show (fraction);
-        });
+        report = renderAligned (processor, input, output, options.blockSize, [&] (double fraction) { progressBar.show (fraction); });
+        output.finish();
     }
 
     const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
@@ -128,15 +113,16 @@ void runRender (const RenderOptions& options)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-
-        if (! stateFile->getTemporaryFile().replaceWithData (state.getData(), state.getSize()))
-            throw RenderFailure ("cannot write the state file " + options.stateToSave->getFullPathName());
-
-        stateFile->commit();
+        stateFile->write (state.getData(), state.getSize());
     }
+
+    SignalCleanup::holdUntilExit();
+
+    if (stateFile)
+        stateFile->commit();
 
     audioFile.commit();
 
     warnIfClipped (report, sampleFormat);
-    std::cout << summary (options, *reader, sampleFormat, report, seconds) << std::endl;
+    std::cout << summary (options, input, sampleFormat, report, seconds) << std::endl;
 }
