@@ -3,7 +3,6 @@
 #include "AudioInput.h"
 #include "AudioOutput.h"
 #include "Failures.h"
-#include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "ProgressBar.h"
 #include "RegularFiles.h"
@@ -48,20 +47,20 @@ namespace
         return value < -199.0f ? juce::String ("-inf") : juce::String (value, 1);
     }
 
-    juce::String summary (const RenderOptions& options, const AudioInput& input,
-                          SampleFormat sampleFormat, const RenderReport& report, double seconds)
+    juce::String summary (const RenderOptions& options, const RenderedFile& rendered)
     {
-        const auto duration = static_cast<double> (report.length) / input.getSampleRate();
-        const auto speed = seconds > 0.0 ? juce::String (duration / seconds, 1) + "x realtime" : juce::String ("instant");
-        const auto converted = input.getSampleFormat() != sampleFormat ? " from " + describe (input.getSampleFormat()) : juce::String();
+        const auto& report = rendered.report;
+        const auto duration = static_cast<double> (report.length) / rendered.sampleRate;
+        const auto speed = rendered.seconds > 0.0 ? juce::String (duration / rendered.seconds, 1) + "x realtime" : juce::String ("instant");
+        const auto converted = rendered.inputFormat != rendered.outputFormat ? " from " + describe (rendered.inputFormat) : juce::String();
 
-        return options.output.getFileName() + " (" + juce::String (input.getSampleRate(), 0) + " Hz, "
-               + (input.getNumChannels() == 1 ? "mono" : "stereo") + ", " + describe (sampleFormat) + converted + ", "
+        return options.output.getFileName() + " (" + juce::String (rendered.sampleRate, 0) + " Hz, "
+               + (rendered.numChannels == 1 ? "mono" : "stereo") + ", " + describe (rendered.outputFormat) + converted + ", "
                + juce::String (report.length) + " frames): "
                + "peak " + decibels (report.input.peakDecibels()) + " -> " + decibels (report.output.peakDecibels()) + " dBFS, "
                + "RMS " + decibels (report.input.rmsDecibels()) + " -> " + decibels (report.output.rmsDecibels()) + " dBFS, "
                + "latency " + juce::String (report.latencyRemoved) + " samples removed, "
-               + juce::String (seconds, 2) + " s, " + speed;
+               + juce::String (rendered.seconds, 2) + " s, " + speed;
     }
 
     void warnIfClipped (const RenderReport& report, SampleFormat sampleFormat)
@@ -72,7 +71,7 @@ namespace
     }
 }
 
-void runRender (const RenderOptions& options)
+RenderedFile renderFile (const RenderOptions& options)
 {
     HalvekAudioProcessor processor;
     applySettings (processor, options);
@@ -85,10 +84,15 @@ void runRender (const RenderOptions& options)
 
     refuseClashingFiles (options);
     AudioInput input (options.input);
-    const auto sampleFormat = options.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
 
-    if (! canStore (format, sampleFormat))
-        throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (sampleFormat)
+    RenderedFile rendered;
+    rendered.sampleRate = input.getSampleRate();
+    rendered.numChannels = input.getNumChannels();
+    rendered.inputFormat = input.getSampleFormat();
+    rendered.outputFormat = options.sampleFormat.value_or (keptFormat (rendered.inputFormat));
+
+    if (! canStore (format, rendered.outputFormat))
+        throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (rendered.outputFormat)
                              + " samples; choose --bits " + storableChoices (format));
 
     SafeOutputFile audioFile (options.output, options.force);
@@ -98,16 +102,15 @@ void runRender (const RenderOptions& options)
         stateFile.emplace (*options.stateToSave, options.force);
 
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    RenderReport report;
 
     {
-        AudioOutput output (audioFile.getDescriptor(), format, input.getSampleRate(), input.getNumChannels(), sampleFormat);
+        AudioOutput output (audioFile.getDescriptor(), format, rendered.sampleRate, rendered.numChannels, rendered.outputFormat);
         ProgressBar progressBar;
-        report = renderAligned (processor, input, output, options.blockSize, [&] (double fraction) { progressBar.show (fraction); });
+        rendered.report = renderAligned (processor, input, output, options.blockSize, [&] (double fraction) { progressBar.show (fraction); });
         output.finish();
     }
 
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
     if (stateFile)
     {
@@ -122,7 +125,12 @@ void runRender (const RenderOptions& options)
         stateFile->commit();
 
     audioFile.commit();
+    return rendered;
+}
 
-    warnIfClipped (report, sampleFormat);
-    std::cout << summary (options, input, sampleFormat, report, seconds) << std::endl;
+void runRender (const RenderOptions& options)
+{
+    const auto rendered = renderFile (options);
+    warnIfClipped (rendered.report, rendered.outputFormat);
+    std::cout << summary (options, rendered) << std::endl;
 }

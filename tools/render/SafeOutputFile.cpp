@@ -87,6 +87,7 @@ SafeOutputFile::SafeOutputFile (const juce::File& named, bool replace)
 
     // A fixed-length name, so that any name the file system takes for the output works.
     auto pattern = target.getParentDirectory().getChildFile (".corvane-XXXXXX").getFullPathName().toStdString();
+    const SignalCleanup::Deferral untilRegistered;
     descriptor = FileDescriptor (::mkostemp (pattern.data(), O_CLOEXEC));
 
     if (descriptor.get() < 0)

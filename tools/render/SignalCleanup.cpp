@@ -57,6 +57,17 @@ namespace SignalCleanup
         sigprocmask (SIG_BLOCK, &signals, nullptr);
     }
 
+    Deferral::Deferral()
+    {
+        const auto signals = handledSignals();
+        sigprocmask (SIG_BLOCK, &signals, &previous);
+    }
+
+    Deferral::~Deferral()
+    {
+        sigprocmask (SIG_SETMASK, &previous, nullptr);
+    }
+
     Registration::Registration (const std::string& path) : slot (-1)
     {
         for (int candidate = 0; candidate < numSlots && slot < 0; ++candidate)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <csignal>
 #include <string>
 
 // SIGINT and SIGTERM end the program at once with 130 or 143, after removing the temporary files
@@ -12,6 +13,20 @@ namespace SignalCleanup
     // From here on the two signals wait until the program ends: its results are being moved into
     // place, and stopping between two of those moves would leave a half-finished set.
     void holdUntilExit();
+
+    // The two signals wait while the object lives, e.g. from creating a file until it is registered.
+    class Deferral
+    {
+    public:
+        Deferral();
+        ~Deferral();
+
+        Deferral (const Deferral&) = delete;
+        Deferral& operator= (const Deferral&) = delete;
+
+    private:
+        sigset_t previous;
+    };
 
     // Removes the file on a signal while the object lives.
     class Registration
