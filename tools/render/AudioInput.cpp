@@ -2,6 +2,7 @@
 
 #include "Failures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -77,78 +78,97 @@ AudioInput::AudioInput (const juce::File& inputFile)
 int AudioInput::read (juce::AudioBuffer<float>& buffer, int numFrames)
 {
     const auto numChannels = static_cast<size_t> (info.channels);
-    floats.resize (static_cast<size_t> (numFrames) * numChannels);
-
-    if (decodesIntegers)
-        integers.resize (floats.size());
-
-    // A decoder may return less than asked before its end; only nothing at all means the end.
     int total = 0;
 
     while (total < numFrames)
     {
-        const auto got = decode (total, numFrames - total);
+        if (nextFrame == decodedFrames)
+        {
+            decodedFrames = decodeNext();
+            nextFrame = 0;
 
-        if (got <= 0)
-            break;
+            if (decodedFrames == 0)
+                break;
+        }
 
-        total += static_cast<int> (got);
+        const auto count = std::min (numFrames - total, decodedFrames - nextFrame);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* destination = buffer.getWritePointer (static_cast<int> (channel), total);
+            const auto* source = decoded.data() + static_cast<size_t> (nextFrame) * numChannels + channel;
+
+            for (size_t i = 0; i < static_cast<size_t> (count); ++i)
+                destination[i] = source[i * numChannels];
+        }
+
+        total += count;
+        nextFrame += count;
     }
-
-    if (sf_error (sound.get()) != SF_ERR_NO_ERROR)
-        throw RenderFailure (cannotRead (file, "it cannot be decoded after frame " + juce::String (framesRead + total)
-                                               + " (" + juce::String (sf_strerror (sound.get())) + ")"));
 
     if (framesRead == 0 && total == 0)
         throw RenderFailure (cannotRead (file, "it holds no audio"));
 
-    const auto numValues = static_cast<size_t> (total) * numChannels;
+    framesRead += total;
+    return total;
+}
+
+int AudioInput::decodeNext()
+{
+    if (ended)
+        return 0;
+
+    const auto numValues = static_cast<size_t> (framesPerDecode * info.channels);
+    decoded.resize (numValues);
+
+    if (decodesIntegers)
+        integers.resize (numValues);
+
+    const auto got = decodesIntegers ? sf_readf_int (sound.get(), integers.data(), framesPerDecode)
+                                     : sf_readf_float (sound.get(), decoded.data(), framesPerDecode);
+
+    if (sf_error (sound.get()) != SF_ERR_NO_ERROR)
+        throw RenderFailure (cannotRead (file, "it cannot be decoded after frame " + juce::String (framesDecoded)
+                                               + " (" + juce::String (sf_strerror (sound.get())) + ")"));
+
+    // A decoder may answer with less than asked before its end; only nothing at all is the end.
+    if (got <= 0)
+    {
+        ended = true;
+        return 0;
+    }
+
+    const auto gotValues = static_cast<size_t> (got) * static_cast<size_t> (info.channels);
 
     if (decodesIntegers)
     {
         // JUCE's readers scale by 1 / 0x7fffffff in float, which rounds to exactly 2^-31.
         const auto scale = 1.0f / static_cast<float> (0x7fffffff);
 
-        for (size_t i = 0; i < numValues; ++i)
-            floats[i] = static_cast<float> (integers[i]) * scale;
+        for (size_t i = 0; i < gotValues; ++i)
+            decoded[i] = static_cast<float> (integers[i]) * scale;
     }
     else
     {
-        refuseNonFinite (numValues);
+        refuseNonFinite (gotValues);
     }
 
-    for (size_t channel = 0; channel < numChannels; ++channel)
-    {
-        auto* destination = buffer.getWritePointer (static_cast<int> (channel));
-
-        for (size_t i = 0; i < static_cast<size_t> (total); ++i)
-            destination[i] = floats[i * numChannels + channel];
-    }
-
-    framesRead += total;
-    return total;
-}
-
-sf_count_t AudioInput::decode (int offset, int numFrames)
-{
-    const auto at = static_cast<size_t> (offset) * static_cast<size_t> (info.channels);
-
-    return decodesIntegers ? sf_readf_int (sound.get(), integers.data() + at, numFrames)
-                           : sf_readf_float (sound.get(), floats.data() + at, numFrames);
+    framesDecoded += got;
+    return static_cast<int> (got);
 }
 
 void AudioInput::refuseNonFinite (size_t numValues) const
 {
     for (size_t i = 0; i < numValues; ++i)
     {
-        if (std::isfinite (floats[i]))
+        if (std::isfinite (decoded[i]))
             continue;
 
-        const auto frame = framesRead + static_cast<juce::int64> (i / static_cast<size_t> (info.channels));
+        const auto frame = framesDecoded + static_cast<juce::int64> (i / static_cast<size_t> (info.channels));
         const auto channel = static_cast<int> (i % static_cast<size_t> (info.channels)) + 1;
 
         throw RenderFailure ("cannot render " + file.getFullPathName() + ": it holds "
-                             + (std::isnan (floats[i]) ? "NaN" : "an infinite sample") + " at "
+                             + (std::isnan (decoded[i]) ? "NaN" : "an infinite sample") + " at "
                              + juce::String (static_cast<double> (frame) / getSampleRate(), 6) + " s (frame "
                              + juce::String (frame) + "), channel " + juce::String (channel));
     }

@@ -27,14 +27,18 @@ public:
     // The header's claim, for showing progress only.
     juce::int64 getClaimedLength() const { return info.frames; }
 
-    // Decodes up to numFrames frames into the buffer from its first sample, as JUCE's readers
-    // scale integers (n / 2^31 of their left-justified value); fewer only at the end. Throws
-    // RenderFailure on a decoding error, a NaN or infinite sample (naming where it is), or a
-    // file that decodes to no frames at all.
+    // Gives the next numFrames frames in the buffer from its first sample, integers scaled as
+    // JUCE's readers scale them (n / 2^31 of their left-justified value); fewer only at the end.
+    // Throws RenderFailure on a decoding error, a NaN or infinite sample (naming where it is), or
+    // a file that decodes to no frames at all.
     int read (juce::AudioBuffer<float>& buffer, int numFrames);
 
+    // libsndfile is always asked for this many frames at a time, whatever the render's block
+    // size: where a damaged file ends, or fails, can depend on the size of the requests.
+    static constexpr int framesPerDecode = 4096;
+
 private:
-    sf_count_t decode (int offset, int numFrames);
+    int decodeNext();
     void refuseNonFinite (size_t numValues) const;
 
     juce::File file;
@@ -44,6 +48,8 @@ private:
     SampleFormat sampleFormat;
     bool decodesIntegers = true;
     std::vector<int> integers;
-    std::vector<float> floats;
-    juce::int64 framesRead = 0;
+    std::vector<float> decoded;        // interleaved, the last answer from libsndfile
+    int decodedFrames = 0, nextFrame = 0;
+    bool ended = false;
+    juce::int64 framesDecoded = 0, framesRead = 0;
 };

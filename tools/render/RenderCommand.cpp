@@ -71,7 +71,7 @@ namespace
     }
 }
 
-RenderedFile renderFile (const RenderOptions& options)
+RenderedFile renderFile (const RenderOptions& options, const std::function<void (double)>& progress)
 {
     HalvekAudioProcessor processor;
     applySettings (processor, options);
@@ -105,8 +105,7 @@ RenderedFile renderFile (const RenderOptions& options)
 
     {
         AudioOutput output (audioFile.getDescriptor(), format, rendered.sampleRate, rendered.numChannels, rendered.outputFormat);
-        ProgressBar progressBar;
-        rendered.report = renderAligned (processor, input, output, options.blockSize, [&] (double fraction) { progressBar.show (fraction); });
+        rendered.report = renderAligned (processor, input, output, options.blockSize, progress);
         output.finish();
     }
 
@@ -130,7 +129,12 @@ RenderedFile renderFile (const RenderOptions& options)
 
 void runRender (const RenderOptions& options)
 {
-    const auto rendered = renderFile (options);
+    const auto rendered = [&]
+    {
+        ProgressBar progressBar;
+        return renderFile (options, [&] (double fraction) { progressBar.show (fraction); });
+    }();
+
     warnIfClipped (rendered.report, rendered.outputFormat);
     std::cout << summary (options, rendered) << std::endl;
 }

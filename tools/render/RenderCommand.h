@@ -14,9 +14,9 @@ struct RenderedFile
 };
 
 // Renders options.input into options.output (and the --save-state file), printing nothing but
-// notes on the settings. Throws UsageError or RenderFailure; on any failure no output file is
-// created or changed.
-RenderedFile renderFile (const RenderOptions& options);
+// notes on the settings; progress as for renderAligned. Throws UsageError or RenderFailure; on
+// any failure no output file is created or changed.
+RenderedFile renderFile (const RenderOptions& options, const std::function<void (double)>& progress);
 
-// renderFile, then the summary line on stdout and a warning if the output clipped.
+// renderFile with a progress bar, then the summary line on stdout and a warning if the output clipped.
 void runRender (const RenderOptions& options);

@@ -36,28 +36,35 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
         const auto& name = fields[0];
         const auto input = corpus.getChildFile (name);
         const auto output = folder.getChildFile ("out.wav");
-        folder.deleteRecursively();
-        folder.createDirectory();
 
-        // Seconds would be plenty; a hang shows as a time-out here, not as a stuck test run.
-        const auto run = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--set", "oversample=4x" }, 30000);
-        ASSERT_FALSE (run.timedOut) << name;
+        // Where a damaged file ends must not depend on the block size.
+        for (const auto* blockSize : { "512", "61" })
+        {
+            const auto description = name + " with blocks of " + blockSize;
+            folder.deleteRecursively();
+            folder.createDirectory();
 
-        if (fields[1] == "refused")
-        {
-            EXPECT_EQ (run.exitCode, 1) << name << "\n" << run.output;
-            EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << name << "\n" << run.output;
-            EXPECT_TRUE (run.output.contains (input.getFullPathName())) << name << "\n" << run.output;
-            EXPECT_TRUE (run.output.contains (fields[2])) << name << "\n" << run.output;
-            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << name;
-        }
-        else
-        {
-            ASSERT_EQ (run.exitCode, 0) << name << "\n" << run.output;
-            const auto rendered = readAudioFile (output);
-            EXPECT_EQ (rendered.samples.getNumSamples(), fields[2].getIntValue()) << name;
-            EXPECT_TRUE (allFinite (rendered.samples)) << name;
-            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << name;
+            // Seconds would be plenty; a hang shows as a time-out here, not as a stuck test run.
+            const auto run = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--set", "oversample=4x",
+                                            "--block", blockSize }, 30000);
+            ASSERT_FALSE (run.timedOut) << description;
+
+            if (fields[1] == "refused")
+            {
+                EXPECT_EQ (run.exitCode, 1) << description << "\n" << run.output;
+                EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << description << "\n" << run.output;
+                EXPECT_TRUE (run.output.contains (input.getFullPathName())) << description << "\n" << run.output;
+                EXPECT_TRUE (run.output.contains (fields[2])) << description << "\n" << run.output;
+                EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << description;
+            }
+            else
+            {
+                ASSERT_EQ (run.exitCode, 0) << description << "\n" << run.output;
+                const auto rendered = readAudioFile (output);
+                EXPECT_EQ (rendered.samples.getNumSamples(), fields[2].getIntValue()) << description;
+                EXPECT_TRUE (allFinite (rendered.samples)) << description;
+                EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << description;
+            }
         }
     }
 
