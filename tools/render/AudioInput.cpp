@@ -150,25 +150,33 @@ int AudioInput::decodeNext()
     }
     else
     {
-        refuseNonFinite (gotValues);
+        refuseUnrecordable (gotValues);
     }
 
     framesDecoded += got;
     return static_cast<int> (got);
 }
 
-void AudioInput::refuseNonFinite (size_t numValues) const
+void AudioInput::refuseUnrecordable (size_t numValues) const
 {
+    // 2^16, 96 dB over full scale: past any recording, and far enough below the float range that
+    // the gains and filters of the chain cannot overflow.
+    constexpr float largestSample = 65536.0f;
+
     for (size_t i = 0; i < numValues; ++i)
     {
-        if (std::isfinite (decoded[i]))
+        const auto sample = decoded[i];
+
+        if (std::abs (sample) <= largestSample)
             continue;
 
         const auto frame = framesDecoded + static_cast<juce::int64> (i / static_cast<size_t> (info.channels));
         const auto channel = static_cast<int> (i % static_cast<size_t> (info.channels)) + 1;
+        const auto what = std::isnan (sample) ? juce::String ("NaN")
+                        : std::isinf (sample) ? juce::String ("an infinite sample")
+                                              : "a sample of " + juce::String (sample) + ", more than 96 dB over full scale,";
 
-        throw RenderFailure ("cannot render " + file.getFullPathName() + ": it holds "
-                             + (std::isnan (decoded[i]) ? "NaN" : "an infinite sample") + " at "
+        throw RenderFailure ("cannot render " + file.getFullPathName() + ": it holds " + what + " at "
                              + juce::String (static_cast<double> (frame) / getSampleRate(), 6) + " s (frame "
                              + juce::String (frame) + "), channel " + juce::String (channel));
     }

@@ -29,8 +29,8 @@ public:
 
     // Gives the next numFrames frames in the buffer from its first sample, integers scaled as
     // JUCE's readers scale them (n / 2^31 of their left-justified value); fewer only at the end.
-    // Throws RenderFailure on a decoding error, a NaN or infinite sample (naming where it is), or
-    // a file that decodes to no frames at all.
+    // Throws RenderFailure on a decoding error, a NaN, infinite or absurdly large float sample
+    // (naming where it is), or a file that decodes to no frames at all.
     int read (juce::AudioBuffer<float>& buffer, int numFrames);
 
     // libsndfile is always asked for this many frames at a time, whatever the render's block
@@ -39,7 +39,7 @@ public:
 
 private:
     int decodeNext();
-    void refuseNonFinite (size_t numValues) const;
+    void refuseUnrecordable (size_t numValues) const;
 
     juce::File file;
     FileDescriptor descriptor; // outlives the handle, which does not own it

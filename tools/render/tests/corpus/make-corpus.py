@@ -102,8 +102,9 @@ def cases(flac):
     yield "channels-0.wav", riff(fmt(channels=0), chunk(b"data", good)), refused, "not an audio file"
     yield "channels-3.wav", riff(fmt(channels=3), chunk(b"data", tone(1000, 3))), refused, "only mono and stereo"
     yield "unknown-encoding.wav", riff(fmt(tag=0x1234), chunk(b"data", good)), refused, "not an audio file"
-    # Float samples that are not numbers.
+    # Float samples that are not numbers, or too large for any recording.
     yield "nan.wav", riff(fmt(bits=32, tag=3), chunk(b"data", float_frames(1000, 2, 700, 1, math.nan))), refused, "NaN at 0.015873 s (frame 700), channel 2"
+    yield "huge.wav", riff(fmt(bits=32, tag=3), chunk(b"data", float_frames(1000, 2, 500, 0, 3.0e38))), refused, "more than 96 dB over full scale, at 0.011338 s (frame 500), channel 1"
     yield "infinity.wav", riff(fmt(channels=1, bits=32, tag=3), chunk(b"data", float_frames(1000, 1, 3, 0, -math.inf))), refused, "infinite sample at 0.000068 s (frame 3), channel 1"
     # AIFF: a missing sound chunk, absurd depths and rates, a lying frame count.
     yield "no-ssnd.aiff", aiff(comm()), refused, "not an audio file"
