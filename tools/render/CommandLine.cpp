@@ -198,7 +198,8 @@ juce::String usageText()
   corvane-render --help | --version
 
 IN is any mono or stereo file libsndfile reads (WAV, RF64, W64, AIFF, AIFC, FLAC, Ogg Vorbis, Opus,
-MP3, CAF, ...) at 8 to 768 kHz; its length is what decodes, whatever its header says. OUT is a WAV,
+MP3, CAF, ...) at 8 to 768 kHz, without NaN, infinite or absurdly large float samples; its length
+is what decodes, whatever its header says. OUT is a WAV,
 AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is
 written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
 latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
