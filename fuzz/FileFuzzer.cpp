@@ -30,16 +30,19 @@ namespace
         }
     }
 
+    // Removed when the fuzzer ends normally (libFuzzer exits after -max_total_time).
+    struct WorkFolder
+    {
+        WorkFolder() { folder.createDirectory(); }
+        ~WorkFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::createTempFile ("corvane-file-fuzzer");
+    };
+
     const juce::File& workFolder()
     {
-        static const auto folder = []
-        {
-            const auto made = juce::File::createTempFile ("corvane-file-fuzzer");
-            made.createDirectory();
-            return made;
-        }();
-
-        return folder;
+        static const WorkFolder work;
+        return work.folder;
     }
 
     struct Decoded
