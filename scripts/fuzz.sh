@@ -1,20 +1,50 @@
 #!/usr/bin/env bash
-# Builds the state-block fuzzer (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in build/fuzz
-# and runs it on the committed seeds for a bounded time. Fails on any crash, leak or sanitizer report.
-# Usage: scripts/fuzz.sh [seconds]   (default 60; extra arguments go to libFuzzer)
+# Builds the fuzzers (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in build/fuzz and runs
+# each on its seeds for a bounded time: the state-block fuzzer, then the renderer's file fuzzer.
+# Fails on any crash, leak or sanitizer report.
+# Usage: scripts/fuzz.sh [seconds] [state|file] [libFuzzer arguments...]
+#        (default 60 seconds for each of the two; naming one runs only that one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
+fuzzers=(state file)
+if [[ "${1:-}" == state || "${1:-}" == file ]]; then
+    fuzzers=("$1")
+    shift
+fi
 
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_FUZZER=ON
-cmake --build build/fuzz --target corvane_state_fuzzer -j "$(nproc)"
+cmake --build build/fuzz -j "$(nproc)" --target $(printf "corvane_%s_fuzzer " "${fuzzers[@]}")
+
+# The file fuzzer's seeds: the reference inputs and the corpus of broken files, each behind a byte
+# that picks the settings, so that the seeds spread over the choices.
+file_seeds() {
+    rm -rf build/fuzz/file-seeds build/fuzz/bad-audio
+    mkdir -p build/fuzz/file-seeds
+    python3 tools/render/tests/corpus/make-corpus.py build/fuzz/bad-audio demo/loop.flac
+    local choice=0 seed
+    for seed in tests/fixtures/render/input/* build/fuzz/bad-audio/*; do
+        [[ "$seed" == *.tsv ]] && continue
+        { printf "\\x$(printf %02x $((choice % 256)))"; cat "$seed"; } > "build/fuzz/file-seeds/$(basename "$seed")"
+        choice=$((choice + 37))
+    done
+}
 
 # New inputs go to the build tree and the committed seeds are only read. Running inside build/fuzz
 # keeps the logs of -jobs there too.
-cd build/fuzz
-mkdir -p corpus findings
-fuzz/corvane_state_fuzzer -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
-    -artifact_prefix=findings/ "$@" corpus ../../fuzz/corpus
+for fuzzer in "${fuzzers[@]}"; do
+    case $fuzzer in
+        state) seeds=../../fuzz/corpus ;;
+        file) file_seeds; seeds=file-seeds ;;
+    esac
+    echo "== the $fuzzer fuzzer, $seconds s"
+    (
+        cd build/fuzz
+        mkdir -p "$fuzzer-corpus" findings
+        "fuzz/corvane_${fuzzer}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
+            -artifact_prefix="findings/$fuzzer-" "$@" "$fuzzer-corpus" "$seeds"
+    )
+done

@@ -210,20 +210,26 @@ void HalvekAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void HalvekAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoreState (data, sizeInBytes);
+}
+
+bool HalvekAudioProcessor::restoreState (const void* data, int sizeInBytes)
+{
     if (StateRestore::isUnsafeToParse (data, sizeInBytes))
-        return;
+        return false;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
-        return;
+        return false;
 
     const auto restored = StateRestore::treeToRestore (*xml, valueTreeState);
 
     if (! restored.isValid())
-        return;
+        return false;
 
     valueTreeState.replaceState (restored);
+    return true;
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,8 +1,8 @@
 #include "DemoLoopCommand.h"
 
-#include "AudioFiles.h"
+#include "AudioOutput.h"
 #include "DemoLoop.h"
-#include "Failures.h"
+#include "SafeOutputFile.h"
 
 #include <iostream>
 
@@ -11,17 +11,17 @@ void writeDemoLoop (const juce::File& output, bool force)
     constexpr double sampleRate = 44100.0;
     constexpr SampleFormat cdQuality { 16, false };
 
-    auto& format = outputFormatFor (output);
+    const auto& format = outputFormatFor (output);
     const auto loop = synthesiseDemoLoop (sampleRate);
     SafeOutputFile file (output, force);
 
     {
-        const auto writer = createWriter (format, file.getTemporaryFile(), sampleRate, loop.getNumChannels(), cdQuality);
-
-        if (! writeRounded (*writer, loop, 0, loop.getNumSamples()))
-            throw RenderFailure ("cannot write " + output.getFullPathName());
+        AudioOutput writer (file.getDescriptor(), format, sampleRate, loop.getNumChannels(), cdQuality);
+        writer.write (loop, 0, loop.getNumSamples());
+        writer.finish();
     }
 
+    SignalCleanup::holdUntilExit();
     file.commit();
     std::cout << output.getFullPathName() << std::endl;
 }

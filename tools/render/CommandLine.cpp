@@ -197,18 +197,24 @@ juce::String usageText()
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
 
-IN and OUT are WAV, AIFF or FLAC files; OUT's extension (.wav, .aif, .aiff, .flac) picks its format.
-The output keeps the input's sample rate, channels and length: the oversampler's latency is removed.
+IN is any mono or stereo file libsndfile reads (WAV, RF64, W64, AIFF, AIFC, FLAC, Ogg Vorbis, Opus,
+MP3, CAF, ...) at 8 to 768 kHz, without NaN, infinite or absurdly large float samples; its length
+is what decodes, whatever its header says. OUT is a WAV,
+AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is
+written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
+latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
 
 Options:
   --set ID=VALUE     set a parameter, as you would type it into the host (repeatable):
                      --set drive="6 dB" --set color=R --set oversample=4x
-  --state FILE       load a saved plug-in state first (--set values override it)
+  --state FILE       load a saved plug-in state (at most 1 MiB) first (--set values override it)
   --save-state FILE  also write the state used, as the plug-in saves it
   --block N          samples per processing block, 1 to 65536 (default 512; the result is the same)
-  --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth
+  --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth, or
+                     32f for inputs of more than 24 bits, float and lossy ones
   --force            replace OUT (and the --save-state file) if it exists
 
-Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line.
+Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
+130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).
 )";
 }

@@ -1,17 +1,12 @@
 #pragma once
 
+#include "SampleFormat.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
 #include <utility>
 #include <vector>
-
-// How the output's samples are stored.
-struct SampleFormat
-{
-    int bits = 16;
-    bool isFloat = false;
-};
 
 // What --bits accepts.
 struct BitsChoice

@@ -4,6 +4,7 @@
 #include "ParameterSettings.h"
 #include "PlotCommand.h"
 #include "RenderCommand.h"
+#include "SignalCleanup.h"
 
 #include <iostream>
 
@@ -27,6 +28,7 @@ int main (int argc, char* argv[])
     // The processor's parameter tree and the plots' fonts expect JUCE's GUI side to be up; no
     // window or display is needed.
     const juce::ScopedJuceInitialiser_GUI juceRunning;
+    SignalCleanup::install();
 
     juce::StringArray arguments;
 

@@ -1,6 +1,5 @@
 #include "OfflineRender.h"
 
-#include "AudioFiles.h"
 #include "Failures.h"
 
 #include <algorithm>
@@ -47,51 +46,53 @@ void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double 
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
-RenderReport renderAligned (HalvekAudioProcessor& processor, juce::AudioFormatReader& reader,
-                            juce::AudioFormatWriter& writer, int blockSize,
+RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, AudioOutput& output, int blockSize,
                             const std::function<void (double)>& progress)
 {
-    const auto numChannels = static_cast<int> (reader.numChannels);
-    const auto length = reader.lengthInSamples;
-
-    prepareProcessor (processor, numChannels, reader.sampleRate, blockSize);
+    const auto numChannels = input.getNumChannels();
+    prepareProcessor (processor, numChannels, input.getSampleRate(), blockSize);
 
     RenderReport report;
     report.latencyRemoved = processor.getLatencySamples();
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);
     juce::MidiBuffer noMidi;
-    juce::int64 readPosition = 0, written = 0;
+    juce::int64 written = 0;
     auto leadingToDrop = static_cast<juce::int64> (report.latencyRemoved);
+    bool inputEnded = false;
 
-    while (written < length)
+    // Every turn decodes or writes at least one frame or drops part of the latency, so this ends.
+    for (;;)
     {
-        const auto available = static_cast<int> (std::clamp<juce::int64> (length - readPosition, 0, blockSize));
         buffer.clear();
 
-        if (available > 0 && ! reader.read (&buffer, 0, available, readPosition, true, true))
-            throw RenderFailure ("cannot decode the input at sample " + juce::String (readPosition));
+        if (! inputEnded)
+        {
+            const auto decoded = input.read (buffer, blockSize);
+            inputEnded = decoded < blockSize;
+            report.input.add (buffer, 0, decoded);
+            report.length += decoded;
+        }
 
-        report.input.add (buffer, 0, available);
-        readPosition += blockSize;
+        if (inputEnded && written == report.length)
+            break;
 
         processor.processBlock (buffer, noMidi);
 
         const auto dropped = static_cast<int> (std::min<juce::int64> (leadingToDrop, blockSize));
         leadingToDrop -= dropped;
-        const auto kept = static_cast<int> (std::min<juce::int64> (blockSize - dropped, length - written));
+        const auto kept = static_cast<int> (std::min<juce::int64> (blockSize - dropped, report.length - written));
 
         if (kept > 0)
         {
-
-            if (! writeRounded (writer, buffer, dropped, kept))
-                throw RenderFailure ("cannot write the output (is the disk full?)");
-
+            output.write (buffer, dropped, kept);
             report.output.add (buffer, dropped, kept);
             written += kept;
         }
 
-        progress (static_cast<double> (written) / static_cast<double> (length));
+        const auto expected = std::max (report.length, input.getClaimedLength());
+        progress (inputEnded ? static_cast<double> (written) / static_cast<double> (report.length)
+                             : static_cast<double> (written) / static_cast<double> (expected));
     }
 
     processor.releaseResources();

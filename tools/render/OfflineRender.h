@@ -1,8 +1,8 @@
 #pragma once
 
+#include "AudioInput.h"
+#include "AudioOutput.h"
 #include "PluginProcessor.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <functional>
 
@@ -23,16 +23,17 @@ struct RenderReport
 {
     SignalLevels input, output;
     int latencyRemoved = 0;
+    juce::int64 length = 0; // frames decoded, and so written
 };
 
 // Sets the processor's buses to numChannels in and out and prepares it as a host would for an
 // offline render. Throws RenderFailure for a layout the plug-in refuses.
 void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double sampleRate, int blockSize);
 
-// Prepares the processor for the reader's rate and channels and runs it over the whole file into
-// the writer, block by block. The output is aligned with the input: the processor's latency is
-// cut from the front and made up with silence fed in after the end, so the output has exactly the
-// input's length. progress receives the fraction done after every block; it may throw to stop.
-RenderReport renderAligned (HalvekAudioProcessor& processor, juce::AudioFormatReader& reader,
-                            juce::AudioFormatWriter& writer, int blockSize,
+// Prepares the processor for the input's rate and channels and runs it over everything the input
+// decodes, block by block, into the output. The output is aligned with the input: the processor's
+// latency is cut from the front and made up with silence fed in after the end, so the output has
+// exactly the decoded length. progress receives the fraction done after every block, as far as
+// the input's header can tell before the end.
+RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, AudioOutput& output, int blockSize,
                             const std::function<void (double)>& progress);

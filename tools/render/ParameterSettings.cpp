@@ -2,6 +2,7 @@
 
 #include "Failures.h"
 #include "Parameters.h"
+#include "RegularFiles.h"
 
 namespace
 {
@@ -77,17 +78,12 @@ juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& 
 
 void loadState (HalvekAudioProcessor& processor, const juce::File& file)
 {
-    juce::MemoryBlock block;
+    // Far above the few hundred bytes the plug-in saves; only its own restore looks inside.
+    constexpr size_t largestState = 1 << 20;
+    const auto block = readRegularFile (file, "the state file ", largestState);
 
-    if (file.isDirectory() || ! file.loadFileAsData (block))
-        throw RenderFailure ("cannot read the state file " + file.getFullPathName());
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
-
-    if (xml == nullptr || ! xml->hasTagName (processor.valueTreeState.state.getType()))
+    if (! processor.restoreState (block.getData(), static_cast<int> (block.getSize())))
         throw RenderFailure (file.getFullPathName() + " is not a state saved by this plug-in");
-
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
 juce::String describeParameters (HalvekAudioProcessor& processor)

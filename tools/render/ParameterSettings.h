@@ -9,8 +9,9 @@
 // empty string.
 juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& id, const juce::String& text);
 
-// Loads a state block saved by the plug-in; throws RenderFailure if the file is unreadable or is
-// not such a block (the plug-in itself ignores those silently).
+// Loads a state block saved by the plug-in through its own guarded restore; throws RenderFailure
+// if the file is not a regular file of at most 1 MiB or the restore refuses the block (the
+// plug-in itself ignores those silently).
 void loadState (HalvekAudioProcessor& processor, const juce::File& file);
 
 // One line per parameter: ID, range or mode names, default.

@@ -1,24 +1,17 @@
 #include "RenderCommand.h"
 
-#include "AudioFiles.h"
+#include "AudioInput.h"
+#include "AudioOutput.h"
 #include "Failures.h"
-#include "OfflineRender.h"
 #include "ParameterSettings.h"
 #include "ProgressBar.h"
+#include "RegularFiles.h"
+#include "SafeOutputFile.h"
 
-#include <csignal>
 #include <iostream>
 
 namespace
 {
-    volatile std::sig_atomic_t interrupted = 0;
-
-    // Ctrl-C ends the render at the next block, so the temporary file is removed on the way out.
-    void stopAtNextBlock (int)
-    {
-        interrupted = 1;
-    }
-
     void applySettings (HalvekAudioProcessor& processor, const RenderOptions& options)
     {
         if (options.stateToLoad)
@@ -27,17 +20,6 @@ namespace
         for (const auto& [id, text] : options.settings)
             if (const auto note = applySetting (processor, id, text); note.isNotEmpty())
                 std::cerr << "note: " << note << std::endl;
-    }
-
-    juce::String storableFormats (juce::AudioFormat& format)
-    {
-        juce::StringArray choices;
-
-        for (const auto& choice : bitsChoices)
-            if (canStore (format, choice.format))
-                choices.add (choice.text);
-
-        return choices.joinIntoString (" or ");
     }
 
     void refuseClashingFiles (const RenderOptions& options)
@@ -50,23 +32,35 @@ namespace
                 throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite an audio file");
     }
 
+    // The input's depth where the output format has it; deeper integers and every float as 32-bit
+    // float, the processor's own precision.
+    SampleFormat keptFormat (SampleFormat input)
+    {
+        if (! input.isFloat && input.bits <= 24)
+            return input;
+
+        return { 32, true };
+    }
+
     juce::String decibels (float value)
     {
         return value < -199.0f ? juce::String ("-inf") : juce::String (value, 1);
     }
 
-    juce::String summary (const RenderOptions& options, const juce::AudioFormatReader& reader,
-                          SampleFormat sampleFormat, const RenderReport& report, double seconds)
+    juce::String summary (const RenderOptions& options, const RenderedFile& rendered)
     {
-        const auto duration = static_cast<double> (reader.lengthInSamples) / reader.sampleRate;
-        const auto speed = seconds > 0.0 ? juce::String (duration / seconds, 1) + "x realtime" : juce::String ("instant");
+        const auto& report = rendered.report;
+        const auto duration = static_cast<double> (report.length) / rendered.sampleRate;
+        const auto speed = rendered.seconds > 0.0 ? juce::String (duration / rendered.seconds, 1) + "x realtime" : juce::String ("instant");
+        const auto converted = rendered.inputFormat != rendered.outputFormat ? " from " + describe (rendered.inputFormat) : juce::String();
 
-        return options.output.getFileName() + " (" + juce::String (reader.sampleRate, 0) + " Hz, "
-               + (reader.numChannels == 1 ? "mono" : "stereo") + ", " + describe (sampleFormat) + "): "
+        return options.output.getFileName() + " (" + juce::String (rendered.sampleRate, 0) + " Hz, "
+               + (rendered.numChannels == 1 ? "mono" : "stereo") + ", " + describe (rendered.outputFormat) + converted + ", "
+               + juce::String (report.length) + " frames): "
                + "peak " + decibels (report.input.peakDecibels()) + " -> " + decibels (report.output.peakDecibels()) + " dBFS, "
                + "RMS " + decibels (report.input.rmsDecibels()) + " -> " + decibels (report.output.rmsDecibels()) + " dBFS, "
                + "latency " + juce::String (report.latencyRemoved) + " samples removed, "
-               + juce::String (seconds, 2) + " s, " + speed;
+               + juce::String (rendered.seconds, 2) + " s, " + speed;
     }
 
     void warnIfClipped (const RenderReport& report, SampleFormat sampleFormat)
@@ -77,24 +71,29 @@ namespace
     }
 }
 
-void runRender (const RenderOptions& options)
+RenderedFile renderFile (const RenderOptions& options, const std::function<void (double)>& progress)
 {
     HalvekAudioProcessor processor;
     applySettings (processor, options);
 
-    auto& format = outputFormatFor (options.output);
+    const auto& format = outputFormatFor (options.output);
 
     if (options.sampleFormat && ! canStore (format, *options.sampleFormat))
-        throw UsageError (format.getFormatName() + " cannot store " + describe (*options.sampleFormat)
-                          + " samples; use --bits " + storableFormats (format));
+        throw UsageError (juce::String (format.name) + " cannot store " + describe (*options.sampleFormat)
+                          + " samples; use --bits " + storableChoices (format));
 
     refuseClashingFiles (options);
-    const auto reader = openInput (options.input);
-    const auto sampleFormat = options.sampleFormat.value_or (sampleFormatOf (*reader));
+    AudioInput input (options.input);
 
-    if (! canStore (format, sampleFormat))
-        throw RenderFailure (format.getFormatName() + " cannot store the input's " + describe (sampleFormat)
-                             + " samples; choose --bits " + storableFormats (format));
+    RenderedFile rendered;
+    rendered.sampleRate = input.getSampleRate();
+    rendered.numChannels = input.getNumChannels();
+    rendered.inputFormat = input.getSampleFormat();
+    rendered.outputFormat = options.sampleFormat.value_or (keptFormat (rendered.inputFormat));
+
+    if (! canStore (format, rendered.outputFormat))
+        throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (rendered.outputFormat)
+                             + " samples; choose --bits " + storableChoices (format));
 
     SafeOutputFile audioFile (options.output, options.force);
     std::optional<SafeOutputFile> stateFile;
@@ -102,41 +101,40 @@ void runRender (const RenderOptions& options)
     if (options.stateToSave)
         stateFile.emplace (*options.stateToSave, options.force);
 
-    std::signal (SIGINT, stopAtNextBlock);
-    std::signal (SIGTERM, stopAtNextBlock);
-
     const auto started = juce::Time::getMillisecondCounterHiRes();
-    RenderReport report;
 
     {
-        const auto writer = createWriter (format, audioFile.getTemporaryFile(), reader->sampleRate,
-                                          static_cast<int> (reader->numChannels), sampleFormat);
-        ProgressBar progressBar;
-
-        report = renderAligned (processor, *reader, *writer, options.blockSize, [&] (double fraction)
-        {
-            if (interrupted != 0)
-                throw RenderFailure ("interrupted; nothing was written");
-
-            progressBar.show (fraction);
-        });
+        AudioOutput output (audioFile.getDescriptor(), format, rendered.sampleRate, rendered.numChannels, rendered.outputFormat);
+        rendered.report = renderAligned (processor, input, output, options.blockSize, progress);
+        output.finish();
     }
 
-    const auto seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 
     if (stateFile)
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
-
-        if (! stateFile->getTemporaryFile().replaceWithData (state.getData(), state.getSize()))
-            throw RenderFailure ("cannot write the state file " + options.stateToSave->getFullPathName());
-
-        stateFile->commit();
+        stateFile->write (state.getData(), state.getSize());
     }
 
-    audioFile.commit();
+    SignalCleanup::holdUntilExit();
 
-    warnIfClipped (report, sampleFormat);
-    std::cout << summary (options, *reader, sampleFormat, report, seconds) << std::endl;
+    if (stateFile)
+        stateFile->commit();
+
+    audioFile.commit();
+    return rendered;
+}
+
+void runRender (const RenderOptions& options)
+{
+    const auto rendered = [&]
+    {
+        ProgressBar progressBar;
+        return renderFile (options, [&] (double fraction) { progressBar.show (fraction); });
+    }();
+
+    warnIfClipped (rendered.report, rendered.outputFormat);
+    std::cout << summary (options, rendered) << std::endl;
 }

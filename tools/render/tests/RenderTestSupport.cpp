@@ -3,8 +3,11 @@
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
-ProgramRun runRenderer (const juce::StringArray& arguments)
+#include <vector>
+
+ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs)
 {
     juce::StringArray command { CORVANE_RENDER_PROGRAM };
     command.addArray (arguments);
@@ -15,9 +18,15 @@ ProgramRun runRenderer (const juce::StringArray& arguments)
     if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return run;
 
+    // The renderer prints a line or two, far less than a pipe holds, so waiting first cannot stall it.
+    if (! process.waitForProcessToFinish (timeoutMs))
+    {
+        process.kill();
+        run.timedOut = true;
+    }
+
     run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    run.exitCode = static_cast<int> (process.getExitCode());
+    run.exitCode = run.timedOut ? -1 : static_cast<int> (process.getExitCode());
     return run;
 }
 
@@ -41,46 +50,101 @@ juce::AudioBuffer<float> testSignal (int numChannels, int numSamples)
 
 namespace
 {
-    juce::AudioFormatManager& formats()
+    int soundFileFormat (const juce::File& file, int bits)
     {
-        static juce::AudioFormatManager manager;
+        const auto extension = file.getFileExtension().toLowerCase();
+        const auto pcm = bits == 8 ? SF_FORMAT_PCM_S8 : bits == 16 ? SF_FORMAT_PCM_16 : bits == 24 ? SF_FORMAT_PCM_24 : SF_FORMAT_FLOAT;
 
-        if (manager.getNumKnownFormats() == 0)
-            manager.registerBasicFormats();
+        if (extension == ".wav") return SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : pcm);
+        if (extension == ".aif" || extension == ".aiff") return SF_FORMAT_AIFF | pcm;
+        if (extension == ".flac") return SF_FORMAT_FLAC | pcm;
+        if (extension == ".caf") return SF_FORMAT_CAF | pcm;
+        if (extension == ".w64") return SF_FORMAT_W64 | pcm;
+        if (extension == ".rf64") return SF_FORMAT_RF64 | pcm;
+        if (extension == ".ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+        if (extension == ".opus") return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+        if (extension == ".mp3") return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+        return 0;
+    }
 
-        return manager;
+    std::vector<float> interleaved (const juce::AudioBuffer<float>& audio)
+    {
+        std::vector<float> values;
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+                values.push_back (audio.getSample (channel, i));
+
+        return values;
+    }
+
+    juce::String formatNameOf (int format)
+    {
+        switch (format & SF_FORMAT_TYPEMASK)
+        {
+            case SF_FORMAT_WAV: case SF_FORMAT_WAVEX: case SF_FORMAT_RF64: return "WAV file";
+            case SF_FORMAT_AIFF: return "AIFF file";
+            case SF_FORMAT_FLAC: return "FLAC file";
+            default: return "other";
+        }
+    }
+
+    int bitsOf (int format)
+    {
+        switch (format & SF_FORMAT_SUBMASK)
+        {
+            case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: return 8;
+            case SF_FORMAT_PCM_16: return 16;
+            case SF_FORMAT_PCM_24: return 24;
+            default: return 32;
+        }
     }
 }
 
 void writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits)
 {
     file.deleteFile();
-    auto* format = formats().findFormatForFileExtension (file.getFileExtension());
-    ASSERT_NE (format, nullptr);
+    SF_INFO info {};
+    info.samplerate = static_cast<int> (sampleRate);
+    info.channels = audio.getNumChannels();
+    info.format = soundFileFormat (file, bits);
 
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), sampleRate,
-                                                                              static_cast<unsigned int> (audio.getNumChannels()),
-                                                                              bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()));
+    SNDFILE* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+    ASSERT_NE (sound, nullptr) << file.getFileName() << ": " << sf_strerror (nullptr);
+
+    const auto values = interleaved (audio);
+    EXPECT_EQ (sf_writef_float (sound, values.data(), audio.getNumSamples()), audio.getNumSamples());
+    EXPECT_EQ (sf_close (sound), 0);
 }
 
 AudioFile readAudioFile (const juce::File& file)
 {
     AudioFile result;
-    std::unique_ptr<juce::AudioFormatReader> reader (formats().createReaderFor (file));
+    SF_INFO info {};
+    SNDFILE* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
 
-    if (reader == nullptr)
+    if (sound == nullptr)
         return result;
 
-    result.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&result.samples, 0, result.samples.getNumSamples(), 0, true, true);
-    result.sampleRate = reader->sampleRate;
-    result.bits = static_cast<int> (reader->bitsPerSample);
-    result.isFloat = reader->usesFloatingPointData;
-    result.formatName = reader->getFormatName();
+    std::vector<float> values;
+    std::vector<float> frame (static_cast<size_t> (info.channels));
+
+    while (sf_readf_float (sound, frame.data(), 1) == 1)
+        values.insert (values.end(), frame.begin(), frame.end());
+
+    sf_close (sound);
+
+    const auto numFrames = static_cast<int> (values.size()) / info.channels;
+    result.samples.setSize (info.channels, numFrames);
+
+    for (int i = 0; i < numFrames; ++i)
+        for (int channel = 0; channel < info.channels; ++channel)
+            result.samples.setSample (channel, i, values[static_cast<size_t> (i * info.channels + channel)]);
+
+    result.sampleRate = info.samplerate;
+    result.bits = bitsOf (info.format);
+    result.isFloat = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+    result.formatName = formatNameOf (info.format);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <utility>
 #include <vector>
@@ -10,16 +10,19 @@ using Settings = std::vector<std::pair<juce::String, juce::String>>;
 struct ProgramRun
 {
     int exitCode = -1;
-    juce::String output; // stdout and stderr together
+    bool timedOut = false; // and so was killed
+    juce::String output;   // stdout and stderr together
 };
 
-// Runs corvane-render with the arguments and waits for it.
-ProgramRun runRenderer (const juce::StringArray& arguments);
+// Runs corvane-render with the arguments and waits for it, at most timeoutMs.
+ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs = 60000);
 
 // A few tenths of a second of two sines and a little noise, different in each channel.
 juce::AudioBuffer<float> testSignal (int numChannels, int numSamples);
 
-// Writes the buffer in the format the file's extension names.
+// Writes the buffer with libsndfile in the format the file's extension names: .wav, .aif(f),
+// .flac, .caf, .w64 and .rf64 at 8 to 24 bits or 32 for float; .ogg (Vorbis), .opus and .mp3
+// whatever the bits.
 void writeAudioFile (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, int bits);
 
 struct AudioFile
@@ -28,9 +31,10 @@ struct AudioFile
     double sampleRate = 0.0;
     int bits = 0;
     bool isFloat = false;
-    juce::String formatName;
+    juce::String formatName; // "WAV file", "AIFF file", "FLAC file" or "other"
 };
 
+// As libsndfile decodes it; no channels when it cannot.
 AudioFile readAudioFile (const juce::File& file);
 
 // The plug-in's processor on the whole signal in one block, the latency cut from the front and

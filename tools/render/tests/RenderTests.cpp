@@ -148,15 +148,16 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         { { "@in.wav", "@out.mp3" }, 2, "cannot tell the output format" },
         { { "@missing.wav", "@out.wav" }, 1, "no such file" },
         { { "@folder", "@out.wav" }, 1, "it is a folder" },
-        { { "@notes.txt", "@out.wav" }, 1, "not a WAV, AIFF or FLAC file" },
+        { { "@notes.txt", "@out.wav" }, 1, "not an audio file this program reads" },
         { { "@three.wav", "@out.wav" }, 1, "has 3 channels; only mono and stereo" },
-        { { "@float.wav", "@out.aiff" }, 1, "cannot store the input's 32-bit float samples" },
+        { { "@float.wav", "@out.aiff" }, 1, "cannot store the input's 32-bit float samples; choose --bits 16 or 24" },
         { { "@in.wav", "@in.wav", "--force" }, 1, "is the input file" },
         { { "@in.wav", "@kept.wav" }, 1, "already exists; add --force" },
         { { "@in.wav", "@folder.wav" }, 1, "it is a folder" },
         { { "@in.wav", "@nowhere/out.wav" }, 1, "does not exist" },
         { { "@in.wav", "@out.wav", "--state", "@garbage.state" }, 1, "is not a state saved by this plug-in" },
         { { "@in.wav", "@out.wav", "--state", "@missing.state" }, 1, "cannot read the state file" },
+        { { "@in.wav", "@out.wav", "--state", "@in.wav" }, 1, "is not a state saved by this plug-in" },
         { { "@in.wav", "@out.wav", "--save-state", "@kept.wav" }, 1, "already exists" },
         { { "@in.wav", "@out.wav", "--save-state", "@in.wav", "--force" }, 1, "would overwrite an audio file" },
         // Failing with --force must not harm the existing output either.
@@ -259,15 +260,60 @@ TEST_F (RenderTest, EverySupportedFormatRoundTrips)
 
 TEST_F (RenderTest, OddSampleRatesAndLengthsKeepTheirShape)
 {
-    for (const auto [rate, length] : { std::pair { 96000.0, 1 }, std::pair { 22050.0, 3001 }, std::pair { 48000.0, 0 } })
+    struct Case
+    {
+        double rate;
+        int length;
+        const char* output;
+    };
+
+    // FLAC stops at 655350 Hz.
+    for (const auto& [rate, length, output] : { Case { 96000.0, 1, "out.flac" }, Case { 22050.0, 3001, "out.flac" },
+                                                Case { 8000.0, 512, "out.flac" }, Case { 768000.0, 1025, "out.wav" } })
     {
         writeAudioFile (file ("in.wav"), testSignal (2, length), rate, 24);
-        const auto run = render ("in.wav", "out.flac", { "--set", "oversample=2x", "--set", "drive=6", "--force" });
+        const auto run = render ("in.wav", output, { "--set", "oversample=2x", "--set", "drive=6", "--force" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
-        const auto output = readAudioFile (file ("out.flac"));
-        EXPECT_EQ (output.sampleRate, rate);
-        EXPECT_EQ (output.samples.getNumSamples(), length);
+        const auto rendered = readAudioFile (file (output));
+        EXPECT_EQ (rendered.sampleRate, rate);
+        EXPECT_EQ (rendered.samples.getNumSamples(), length);
+    }
+}
+
+// Formats the renderer reads but does not write: each renders to exactly what libsndfile decodes.
+TEST_F (RenderTest, EveryReadableFormatRendersWhatDecodes)
+{
+    struct Case
+    {
+        const char* input;
+        double rate;
+        int bits;
+        int outputBits;
+    };
+
+    const Case cases[] {
+        { "in.caf", 44100.0, 24, 24 },
+        { "in.w64", 44100.0, 16, 16 },
+        { "in.rf64", 48000.0, 32, 32 },
+        { "in.ogg", 44100.0, 0, 32 },
+        { "in.opus", 48000.0, 0, 32 },
+        { "in.mp3", 44100.0, 0, 32 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        writeAudioFile (file (testCase.input), testSignal (2, testLength), testCase.rate, testCase.bits);
+        const auto decoded = readAudioFile (file (testCase.input));
+        ASSERT_GT (decoded.samples.getNumSamples(), 0) << testCase.input;
+
+        const auto run = render (testCase.input, "out.wav", { "--set", "mix=0", "--force" });
+        ASSERT_EQ (run.exitCode, 0) << testCase.input << "\n" << run.output;
+
+        const auto output = readAudioFile (file ("out.wav"));
+        EXPECT_EQ (output.bits, testCase.outputBits) << testCase.input;
+        EXPECT_EQ (output.sampleRate, testCase.rate) << testCase.input;
+        EXPECT_EQ (largestDifference (output.samples, decoded.samples), 0.0f) << testCase.input;
     }
 }
 

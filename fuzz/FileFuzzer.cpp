@@ -1,0 +1,143 @@
+// Feeds arbitrary bytes to the renderer's whole file path. The first byte picks the settings and
+// the output format; the rest is written to a file that renderFile opens through libsndfile,
+// renders and writes, as corvane-render does. A refused file must leave no output; a rendered one
+// must hold exactly the frames that libsndfile decodes from the input, every one finite. Either
+// way no temporary file may be left behind.
+
+#include "AudioInput.h"
+#include "Failures.h"
+#include "RenderCommand.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+    // A few kB of FLAC can decode to minutes of audio; longer inputs are left out to keep runs fast.
+    constexpr juce::int64 largestRender = 1 << 16;
+
+    void require (bool condition, const char* what)
+    {
+        if (! condition)
+        {
+            std::fprintf (stderr, "file fuzzer: %s\n", what);
+            std::abort();
+        }
+    }
+
+    // Removed when the fuzzer ends normally (libFuzzer exits after -max_total_time).
+    struct WorkFolder
+    {
+        WorkFolder() { folder.createDirectory(); }
+        ~WorkFolder() { folder.deleteRecursively(); }
+
+        const juce::File folder = juce::File::createTempFile ("corvane-file-fuzzer");
+    };
+
+    const juce::File& workFolder()
+    {
+        static const WorkFolder work;
+        return work.folder;
+    }
+
+    struct Decoded
+    {
+        juce::int64 frames = -1; // -1: libsndfile cannot open the file or fails on the way
+        bool finite = true;
+    };
+
+    // Read independently of the renderer, frame count and finiteness only, asking libsndfile for
+    // as many frames at a time as the renderer does.
+    Decoded decode (const juce::File& file)
+    {
+        Decoded result;
+        SF_INFO info {};
+        SNDFILE* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+
+        if (sound == nullptr)
+            return result;
+
+        constexpr auto chunk = AudioInput::framesPerDecode;
+        std::vector<float> block (static_cast<size_t> (chunk * info.channels));
+        juce::int64 frames = 0;
+
+        for (sf_count_t got; (got = sf_readf_float (sound, block.data(), chunk)) > 0 && frames <= largestRender;)
+        {
+            for (size_t i = 0; i < static_cast<size_t> (got * info.channels); ++i)
+                result.finite = result.finite && std::isfinite (block[i]);
+
+            frames += got;
+        }
+
+        if (sf_error (sound) == SF_ERR_NO_ERROR)
+            result.frames = frames;
+
+        sf_close (sound);
+        return result;
+    }
+
+    RenderOptions optionsFor (std::uint8_t choice, const juce::File& input)
+    {
+        static const char* const outputs[] { "out.wav", "out.aiff", "out.flac" };
+        static const char* const oversampling[] { "OFF", "2x", "4x", "8x", "16x" };
+        static const char* const colours[] { "N", "R", "S", "O" };
+
+        RenderOptions options;
+        options.input = input;
+        options.output = workFolder().getChildFile (outputs[choice % 3]);
+        options.settings = { { "oversample", oversampling[(choice / 3) % 5] }, { "color", colours[(choice / 15) % 4] },
+                             { "drive", "12" } };
+        options.blockSize = (choice & 0x80) != 0 ? 61 : 512;
+
+        // AIFF and FLAC take no float: half the time the depth is given, as a user would have to.
+        if ((choice & 0x40) != 0 && choice % 3 != 0)
+            options.sampleFormat = SampleFormat { 24, false };
+
+        return options;
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return -1;
+
+    const auto input = workFolder().getChildFile ("input");
+    input.replaceWithData (data + 1, size - 1);
+
+    const auto expected = decode (input);
+
+    if (expected.frames > largestRender)
+        return -1;
+
+    const auto options = optionsFor (data[0], input);
+
+    try
+    {
+        const auto rendered = renderFile (options, [] (double) {});
+        require (expected.frames > 0 && expected.finite, "a file that does not decode cleanly was rendered");
+        require (rendered.report.length == expected.frames, "the reported length is not what decodes");
+
+        const auto written = decode (options.output);
+        require (written.frames == expected.frames, "the output does not hold the frames that decode");
+        require (written.finite, "the output holds a NaN or infinite sample");
+    }
+    catch (const RenderFailure&)
+    {
+        require (! options.output.exists(), "a refused file left an output");
+    }
+
+    // An empty input is no file at all: JUCE deletes a file replaced with nothing.
+    const auto expectedFiles = (input.exists() ? 1 : 0) + (options.output.exists() ? 1 : 0);
+    require (workFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == expectedFiles,
+             "a temporary file was left behind");
+    options.output.deleteFile();
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "AudioInput.h"
+
+#include "Failures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace
+{
+    constexpr int lowestSampleRate = 8000, highestSampleRate = 768000;
+
+    // The bit depth each of libsndfile's sample encodings decodes to; lossy codecs decode to float.
+    std::optional<SampleFormat> decodedFormat (int subtype)
+    {
+        switch (subtype)
+        {
+            case SF_FORMAT_PCM_S8: case SF_FORMAT_PCM_U8: case SF_FORMAT_DPCM_8:
+                return SampleFormat { 8, false };
+
+            case SF_FORMAT_PCM_16: case SF_FORMAT_DPCM_16: case SF_FORMAT_DWVW_12: case SF_FORMAT_DWVW_16:
+            case SF_FORMAT_ULAW: case SF_FORMAT_ALAW: case SF_FORMAT_IMA_ADPCM: case SF_FORMAT_MS_ADPCM:
+            case SF_FORMAT_GSM610: case SF_FORMAT_VOX_ADPCM: case SF_FORMAT_G721_32: case SF_FORMAT_G723_24:
+            case SF_FORMAT_G723_40: case SF_FORMAT_NMS_ADPCM_16: case SF_FORMAT_NMS_ADPCM_24:
+            case SF_FORMAT_NMS_ADPCM_32: case SF_FORMAT_ALAC_16:
+                return SampleFormat { 16, false };
+
+            case SF_FORMAT_PCM_24: case SF_FORMAT_DWVW_24: case SF_FORMAT_ALAC_20: case SF_FORMAT_ALAC_24:
+                return SampleFormat { 24, false };
+
+            case SF_FORMAT_PCM_32: case SF_FORMAT_ALAC_32:
+                return SampleFormat { 32, false };
+
+            case SF_FORMAT_FLOAT: case SF_FORMAT_VORBIS: case SF_FORMAT_OPUS:
+            case SF_FORMAT_MPEG_LAYER_I: case SF_FORMAT_MPEG_LAYER_II: case SF_FORMAT_MPEG_LAYER_III:
+                return SampleFormat { 32, true };
+
+            case SF_FORMAT_DOUBLE:
+                return SampleFormat { 64, true };
+
+            default:
+                return std::nullopt;
+        }
+    }
+
+    juce::String cannotRead (const juce::File& file, const juce::String& why)
+    {
+        return "cannot read " + file.getFullPathName() + ": " + why;
+    }
+}
+
+AudioInput::AudioInput (const juce::File& inputFile)
+    : file (inputFile),
+      descriptor (openRegularFile (file, {}))
+{
+    sound.reset (sf_open_fd (descriptor.get(), SFM_READ, &info, SF_FALSE));
+
+    if (sound == nullptr)
+        throw RenderFailure (cannotRead (file, "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));
+
+    if (info.channels < 1 || info.channels > 2)
+        throw RenderFailure (file.getFullPathName() + " has " + juce::String (info.channels)
+                             + " channels; only mono and stereo files are supported");
+
+    if (info.samplerate < lowestSampleRate || info.samplerate > highestSampleRate)
+        throw RenderFailure (cannotRead (file, "its sample rate of " + juce::String (info.samplerate)
+                                               + " Hz is outside 8 kHz to 768 kHz"));
+
+    const auto format = decodedFormat (info.format & SF_FORMAT_SUBMASK);
+
+    if (! format)
+        throw RenderFailure (cannotRead (file, "its sample encoding has no bit depth this program renders"));
+
+    sampleFormat = *format;
+    decodesIntegers = ! sampleFormat.isFloat;
+}
+
+int AudioInput::read (juce::AudioBuffer<float>& buffer, int numFrames)
+{
+    const auto numChannels = static_cast<size_t> (info.channels);
+    int total = 0;
+
+    while (total < numFrames)
+    {
+        if (nextFrame == decodedFrames)
+        {
+            decodedFrames = decodeNext();
+            nextFrame = 0;
+
+            if (decodedFrames == 0)
+                break;
+        }
+
+        const auto count = std::min (numFrames - total, decodedFrames - nextFrame);
+
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* destination = buffer.getWritePointer (static_cast<int> (channel), total);
+            const auto* source = decoded.data() + static_cast<size_t> (nextFrame) * numChannels + channel;
+
+            for (size_t i = 0; i < static_cast<size_t> (count); ++i)
+                destination[i] = source[i * numChannels];
+        }
+
+        total += count;
+        nextFrame += count;
+    }
+
+    if (framesRead == 0 && total == 0)
+        throw RenderFailure (cannotRead (file, "it holds no audio"));
+
+    framesRead += total;
+    return total;
+}
+
+int AudioInput::decodeNext()
+{
+    if (ended)
+        return 0;
+
+    const auto numValues = static_cast<size_t> (framesPerDecode * info.channels);
+    decoded.resize (numValues);
+
+    if (decodesIntegers)
+        integers.resize (numValues);
+
+    const auto got = decodesIntegers ? sf_readf_int (sound.get(), integers.data(), framesPerDecode)
+                                     : sf_readf_float (sound.get(), decoded.data(), framesPerDecode);
+
+    if (sf_error (sound.get()) != SF_ERR_NO_ERROR)
+        throw RenderFailure (cannotRead (file, "it cannot be decoded after frame " + juce::String (framesDecoded)
+                                               + " (" + juce::String (sf_strerror (sound.get())) + ")"));
+
+    // A decoder may answer with less than asked before its end; only nothing at all is the end.
+    if (got <= 0)
+    {
+        ended = true;
+        return 0;
+    }
+
+    const auto gotValues = static_cast<size_t> (got) * static_cast<size_t> (info.channels);
+
+    if (decodesIntegers)
+    {
+        // JUCE's readers scale by 1 / 0x7fffffff in float, which rounds to exactly 2^-31.
+        const auto scale = 1.0f / static_cast<float> (0x7fffffff);
+
+        for (size_t i = 0; i < gotValues; ++i)
+            decoded[i] = static_cast<float> (integers[i]) * scale;
+    }
+    else
+    {
+        refuseUnrecordable (gotValues);
+    }
+
+    framesDecoded += got;
+    return static_cast<int> (got);
+}
+
+void AudioInput::refuseUnrecordable (size_t numValues) const
+{
+    // 2^16, 96 dB over full scale: past any recording, and far enough below the float range that
+    // the gains and filters of the chain cannot overflow.
+    constexpr float largestSample = 65536.0f;
+
+    for (size_t i = 0; i < numValues; ++i)
+    {
+        const auto sample = decoded[i];
+
+        if (std::abs (sample) <= largestSample)
+            continue;
+
+        const auto frame = framesDecoded + static_cast<juce::int64> (i / static_cast<size_t> (info.channels));
+        const auto channel = static_cast<int> (i % static_cast<size_t> (info.channels)) + 1;
+        const auto what = std::isnan (sample) ? juce::String ("NaN")
+                        : std::isinf (sample) ? juce::String ("an infinite sample")
+                                              : "a sample of " + juce::String (sample) + ", more than 96 dB over full scale,";
+
+        throw RenderFailure ("cannot render " + file.getFullPathName() + ": it holds " + what + " at "
+                             + juce::String (static_cast<double> (frame) / getSampleRate(), 6) + " s (frame "
+                             + juce::String (frame) + "), channel " + juce::String (channel));
+    }
+}

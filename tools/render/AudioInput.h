@@ -1,0 +1,55 @@
+#pragma once
+
+#include "RegularFiles.h"
+#include "SampleFormat.h"
+#include "SoundFile.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// An audio file decoded by libsndfile. Nothing its header says about the length is trusted: the
+// file is as long as what decodes, so read() until it returns fewer frames than asked for.
+class AudioInput
+{
+public:
+    // Throws RenderFailure, naming the file and the reason, for anything libsndfile cannot open,
+    // more than two channels, a sample rate outside 8 to 768 kHz, or a sample format without a
+    // defined bit depth.
+    explicit AudioInput (const juce::File& file);
+
+    double getSampleRate() const { return static_cast<double> (info.samplerate); }
+    int getNumChannels() const { return info.channels; }
+
+    // As stored; decoders of lossy formats give 32-bit float.
+    SampleFormat getSampleFormat() const { return sampleFormat; }
+
+    // The header's claim, for showing progress only.
+    juce::int64 getClaimedLength() const { return info.frames; }
+
+    // Gives the next numFrames frames in the buffer from its first sample, integers scaled as
+    // JUCE's readers scale them (n / 2^31 of their left-justified value); fewer only at the end.
+    // Throws RenderFailure on a decoding error, a NaN, infinite or absurdly large float sample
+    // (naming where it is), or a file that decodes to no frames at all.
+    int read (juce::AudioBuffer<float>& buffer, int numFrames);
+
+    // libsndfile is always asked for this many frames at a time, whatever the render's block
+    // size: where a damaged file ends, or fails, can depend on the size of the requests.
+    static constexpr int framesPerDecode = 4096;
+
+private:
+    int decodeNext();
+    void refuseUnrecordable (size_t numValues) const;
+
+    juce::File file;
+    FileDescriptor descriptor; // outlives the handle, which does not own it
+    SF_INFO info {};
+    SoundFile sound;
+    SampleFormat sampleFormat;
+    bool decodesIntegers = true;
+    std::vector<int> integers;
+    std::vector<float> decoded;        // interleaved, the last answer from libsndfile
+    int decodedFrames = 0, nextFrame = 0;
+    bool ended = false;
+    juce::int64 framesDecoded = 0, framesRead = 0;
+};

@@ -1,0 +1,74 @@
+#include "AudioOutput.h"
+
+#include "Failures.h"
+
+#include <cmath>
+
+namespace
+{
+    // Rounds to the nearest step of the bit depth and left-justifies it in 32 bits, as libsndfile
+    // takes integers. (JUCE's own float writing truncated toward minus infinity.)
+    int toStep (float sample, int bits)
+    {
+        const auto steps = static_cast<double> (juce::int64 { 1 } << (bits - 1));
+        const auto step = juce::jlimit (-steps, steps - 1.0, std::round (static_cast<double> (sample) * steps));
+        return static_cast<int> (static_cast<juce::int64> (step) * (juce::int64 { 1 } << (32 - bits)));
+    }
+
+    juce::String cannotWrite (const juce::String& why)
+    {
+        return "cannot write the output: " + why;
+    }
+}
+
+AudioOutput::AudioOutput (int descriptor, const OutputFormat& format, double sampleRate, int channels, SampleFormat samples)
+    : sampleFormat (samples),
+      numChannels (channels)
+{
+    SF_INFO info {};
+    info.samplerate = static_cast<int> (sampleRate);
+    info.channels = numChannels;
+    info.format = soundFileFormat (format, sampleFormat).value_or (0);
+
+    sound.reset (sf_open_fd (descriptor, SFM_WRITE, &info, SF_FALSE));
+
+    if (sound == nullptr)
+        throw RenderFailure ("cannot write " + describe (sampleFormat) + " " + format.name + " at "
+                             + juce::String (sampleRate) + " Hz (" + sf_strerror (nullptr) + ")");
+
+    if (format.container == SF_FORMAT_RF64)
+        sf_command (sound.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
+}
+
+void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const auto channels = static_cast<size_t> (numChannels);
+    const auto numValues = static_cast<size_t> (numSamples) * channels;
+    integers.resize (sampleFormat.isFloat ? 0 : numValues);
+    floats.resize (sampleFormat.isFloat ? numValues : 0);
+
+    for (size_t channel = 0; channel < channels; ++channel)
+    {
+        const auto* source = buffer.getReadPointer (static_cast<int> (channel), startSample);
+
+        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+        {
+            if (sampleFormat.isFloat)
+                floats[i * channels + channel] = source[i];
+            else
+                integers[i * channels + channel] = toStep (source[i], sampleFormat.bits);
+        }
+    }
+
+    const auto written = sampleFormat.isFloat ? sf_writef_float (sound.get(), floats.data(), numSamples)
+                                              : sf_writef_int (sound.get(), integers.data(), numSamples);
+
+    if (written != numSamples)
+        throw RenderFailure (cannotWrite (juce::String (sf_strerror (sound.get())) + " (is the disk full?)"));
+}
+
+void AudioOutput::finish()
+{
+    if (const auto error = sf_close (sound.release()); error != SF_ERR_NO_ERROR)
+        throw RenderFailure (cannotWrite (sf_error_number (error)));
+}

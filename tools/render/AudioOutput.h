@@ -1,0 +1,30 @@
+#pragma once
+
+#include "OutputFormat.h"
+#include "SoundFile.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <vector>
+
+// Audio written by libsndfile into an open file. Integer formats get samples rounded to the
+// nearest step here, and libsndfile only the integers, so its own scaling cannot change them.
+class AudioOutput
+{
+public:
+    // Throws RenderFailure if libsndfile cannot write these samples at this rate.
+    AudioOutput (int descriptor, const OutputFormat& format, double sampleRate, int numChannels, SampleFormat sampleFormat);
+
+    // Throws RenderFailure when the samples cannot be written (a full disk, say).
+    void write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // Completes the file (its header, the last compressed block); throws RenderFailure if that fails.
+    void finish();
+
+private:
+    SoundFile sound;
+    SampleFormat sampleFormat;
+    int numChannels;
+    std::vector<int> integers;
+    std::vector<float> floats;
+};

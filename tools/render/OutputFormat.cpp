@@ -1,0 +1,66 @@
+#include "OutputFormat.h"
+
+#include "CommandLine.h"
+#include "Failures.h"
+
+#include <sndfile.h>
+
+namespace
+{
+    // WAV is opened as RF64, which libsndfile writes as a plain WAV while the data fits in 4 GB.
+    const OutputFormat outputFormats[] {
+        { "WAV file", ".wav", SF_FORMAT_RF64, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT },
+        { "AIFF file", ".aif .aiff .aifc", SF_FORMAT_AIFF, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, 0 },
+        { "FLAC file", ".flac", SF_FORMAT_FLAC, 0, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, 0 },
+    };
+
+    int subtypeFor (const OutputFormat& format, SampleFormat sampleFormat)
+    {
+        if (sampleFormat.isFloat)
+            return sampleFormat.bits == 32 ? format.float32 : 0;
+
+        switch (sampleFormat.bits)
+        {
+            case 8:  return format.int8;
+            case 16: return format.int16;
+            case 24: return format.int24;
+            default: return 0;
+        }
+    }
+}
+
+const OutputFormat& outputFormatFor (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+
+    for (const auto& format : outputFormats)
+        if (extension.isNotEmpty() && juce::StringArray::fromTokens (format.extensions, false).contains (extension))
+            return format;
+
+    throw UsageError ("cannot tell the output format from '" + file.getFileName()
+                      + "': end it in .wav, .aif, .aiff, .aifc or .flac");
+}
+
+std::optional<int> soundFileFormat (const OutputFormat& format, SampleFormat sampleFormat)
+{
+    if (const auto subtype = subtypeFor (format, sampleFormat); subtype != 0)
+        return format.container | subtype;
+
+    return std::nullopt;
+}
+
+bool canStore (const OutputFormat& format, SampleFormat sampleFormat)
+{
+    return subtypeFor (format, sampleFormat) != 0;
+}
+
+juce::String storableChoices (const OutputFormat& format)
+{
+    juce::StringArray choices;
+
+    for (const auto& choice : bitsChoices)
+        if (canStore (format, choice.format))
+            choices.add (choice.text);
+
+    return choices.joinIntoString (" or ");
+}

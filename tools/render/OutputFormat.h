@@ -1,0 +1,27 @@
+#pragma once
+
+#include "SampleFormat.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+// A file format the renderer writes, and the sample formats it may hold.
+struct OutputFormat
+{
+    const char* name;               // for messages: "WAV file"
+    const char* extensions;         // space-separated, with the dots
+    int container;                  // libsndfile's major format
+    int int8, int16, int24, float32; // libsndfile's subtype for each sample format, 0 when not stored
+};
+
+// The format that OUT's extension names; throws UsageError for any other extension.
+const OutputFormat& outputFormatFor (const juce::File& file);
+
+// The libsndfile format code for these samples in this format, if it stores them.
+std::optional<int> soundFileFormat (const OutputFormat& format, SampleFormat sampleFormat);
+
+bool canStore (const OutputFormat& format, SampleFormat sampleFormat);
+
+// The --bits choices this format takes: "16 or 24".
+juce::String storableChoices (const OutputFormat& format);

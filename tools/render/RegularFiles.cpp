@@ -1,0 +1,114 @@
+#include "RegularFiles.h"
+
+#include "Failures.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace
+{
+    juce::String cannotRead (const juce::String& what, const juce::File& file, const juce::String& why)
+    {
+        return "cannot read " + what + file.getFullPathName() + ": " + why;
+    }
+
+    juce::String systemError()
+    {
+        return juce::String (std::strerror (errno)).toLowerCase();
+    }
+
+    juce::String sizeLimit (size_t maxBytes)
+    {
+        return maxBytes % (1 << 20) == 0 ? juce::String (maxBytes >> 20) + " MiB" : juce::String (maxBytes) + " bytes";
+    }
+}
+
+FileDescriptor& FileDescriptor::operator= (FileDescriptor&& other) noexcept
+{
+    if (this != &other)
+    {
+        close();
+        fd = std::exchange (other.fd, -1);
+    }
+
+    return *this;
+}
+
+FileDescriptor::~FileDescriptor()
+{
+    close();
+}
+
+bool FileDescriptor::close()
+{
+    const auto closing = std::exchange (fd, -1);
+    return closing < 0 || ::close (closing) == 0;
+}
+
+juce::String describeKind (mode_t mode)
+{
+    if (S_ISDIR (mode)) return "a folder";
+    if (S_ISCHR (mode) || S_ISBLK (mode)) return "a device";
+    if (S_ISFIFO (mode)) return "a FIFO";
+    if (S_ISSOCK (mode)) return "a socket";
+    return "not a regular file";
+}
+
+FileDescriptor openRegularFile (const juce::File& file, const juce::String& what)
+{
+    const auto path = file.getFullPathName().toStdString();
+    struct stat status {};
+
+    // Looked at before opening, which a device may react to; checked again on what was opened,
+    // in case the name was swapped in between.
+    if (::stat (path.c_str(), &status) != 0)
+        throw RenderFailure (cannotRead (what, file, errno == ENOENT ? "no such file" : systemError()));
+
+    if (! S_ISREG (status.st_mode))
+        throw RenderFailure (cannotRead (what, file, "it is " + describeKind (status.st_mode)));
+
+    FileDescriptor descriptor (::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+
+    if (descriptor.get() < 0)
+        throw RenderFailure (cannotRead (what, file, systemError()));
+
+    if (::fstat (descriptor.get(), &status) != 0 || ! S_ISREG (status.st_mode))
+        throw RenderFailure (cannotRead (what, file, "it changed while being opened"));
+
+    return descriptor;
+}
+
+juce::MemoryBlock readRegularFile (const juce::File& file, const juce::String& what, size_t maxBytes)
+{
+    const auto descriptor = openRegularFile (file, what);
+    juce::MemoryBlock contents;
+    char chunk[65536];
+
+    // One byte past the limit tells a file at the limit from a longer one, even if it grows.
+    while (contents.getSize() <= maxBytes)
+    {
+        const auto got = ::read (descriptor.get(), chunk, std::min (sizeof (chunk), maxBytes + 1 - contents.getSize()));
+
+        if (got < 0 && errno == EINTR)
+            continue;
+
+        if (got < 0)
+            throw RenderFailure (cannotRead (what, file, systemError()));
+
+        if (got == 0)
+            return contents;
+
+        contents.append (chunk, static_cast<size_t> (got));
+    }
+
+    throw RenderFailure (cannotRead (what, file, "it is larger than " + sizeLimit (maxBytes)));
+}
+
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+}

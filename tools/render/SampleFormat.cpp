@@ -1,0 +1,6 @@
+#include "SampleFormat.h"
+
+juce::String describe (SampleFormat sampleFormat)
+{
+    return juce::String (sampleFormat.bits) + "-bit" + (sampleFormat.isFloat ? " float" : "");
+}
