@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the unit and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Builds the unit, loudness and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # concurrency tests with ThreadSanitizer, and runs them. Each build holds only what it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-asan_tests=(corvane_unit_tests corvane_state_tests corvane_churn_tests corvane_editor_tests)
-tsan_tests=(corvane_concurrency_tests corvane_stress_tests)
+# Test programs by their place in the build tree; the file name is the build target.
+asan_tests=(tests/corvane_unit_tests tests/corvane_state_tests tests/corvane_churn_tests tests/corvane_editor_tests
+            tools/render/tests/corvane-loudness-tests)
+tsan_tests=(tests/corvane_concurrency_tests tests/corvane_stress_tests)
 
 configure() {
     local dir=$1 flags=$2
@@ -19,13 +21,13 @@ run_all() {
     local dir=$1; shift
     for test in "$@"; do
         echo "== $dir: $test"
-        "$dir/tests/$test" --gtest_brief=1
+        "$dir/$test" --gtest_brief=1
     done
 }
 
 configure build/asan "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 # The LV2 manifest helper loads the instrumented plug-in from an uninstrumented program at build time.
-ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target "${asan_tests[@]}" CorvaneTestHost
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target "${asan_tests[@]##*/}" CorvaneTestHost
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
 run_all build/asan "${asan_tests[@]}"
 echo "== build/asan: the plug-in formats in the test host"
@@ -33,7 +35,7 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 configure build/tsan "-fsanitize=thread"
-cmake --build build/tsan -j "$jobs" --target "${tsan_tests[@]}"
+cmake --build build/tsan -j "$jobs" --target "${tsan_tests[@]##*/}"
 TSAN_OPTIONS=halt_on_error=1 run_all build/tsan "${tsan_tests[@]}"
 
 echo "sanitizers: all clean"
