@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the unit, renderer and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Builds the unit, renderer, loudness and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # concurrency tests with ThreadSanitizer, and runs them. Each build holds only what it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,7 +8,7 @@ jobs=$(nproc)
 # Paths below the build folder; the file name is the target. The renderer's tests run the
 # instrumented renderer on broken files and odd paths.
 asan_tests=(tests/corvane_unit_tests tests/corvane_identity_tests tests/corvane_state_tests tests/corvane_churn_tests tests/corvane_editor_tests
-            tools/render/tests/corvane-render-tests)
+            tools/render/tests/corvane-render-tests tools/render/tests/corvane-loudness-tests)
 tsan_tests=(tests/corvane_concurrency_tests tests/corvane_stress_tests)
 
 configure() {

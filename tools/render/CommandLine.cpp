@@ -193,7 +193,7 @@ juce::String usageText()
 {
     return R"(Usage:
   corvane-render IN OUT [options]     run the Corvane Mastering Tape Saturator over a file
-  corvane-render plot --out DIR       draw PNG plots of the transfer curve, harmonics and colours
+  corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
 

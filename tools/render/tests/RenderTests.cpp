@@ -322,7 +322,7 @@ TEST_F (RenderTest, PlotsAreWritten)
     const auto run = runRenderer ({ "plot", "--out", path ("plots") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
-    for (const auto* name : { "transfer-curve.png", "harmonics.png", "colour-response.png" })
+    for (const auto* name : { "transfer-curve.png", "harmonics.png", "colour-response.png", "loudness-drive.png" })
     {
         const auto image = juce::ImageFileFormat::loadFrom (file ("plots").getChildFile (name));
         EXPECT_GT (image.getWidth(), 1000) << name;

@@ -7,8 +7,11 @@
 
 using Settings = std::vector<std::pair<juce::String, juce::String>>;
 
-// Runs a mono signal through a fresh instance of the plug-in's processor, with the settings
-// given as typed texts, and returns what came out (latency included).
+// Runs a mono or stereo signal through a fresh instance of the plug-in's processor, with the
+// settings given as typed texts, replacing it with what came out (latency included).
+void processThroughPlugin (const Settings& settings, double sampleRate, juce::AudioBuffer<float>& signal);
+
+// The same for a mono signal held in a vector.
 std::vector<float> processThroughPlugin (const Settings& settings, double sampleRate, std::vector<float> signal);
 
 // Magnitudes, in dB, of the first half of the FFT of the signal's first 2^order samples.

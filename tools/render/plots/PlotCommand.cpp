@@ -13,7 +13,8 @@ void writePlots (const juce::File& directory)
 
     const std::pair<const char*, juce::Image (*)()> plots[] { { "transfer-curve.png", drawTransferPlot },
                                                               { "harmonics.png", drawHarmonicsPlot },
-                                                              { "colour-response.png", drawColourResponsePlot } };
+                                                              { "colour-response.png", drawColourResponsePlot },
+                                                              { "loudness-drive.png", drawLoudnessPlot } };
 
     for (const auto& [name, draw] : plots)
     {

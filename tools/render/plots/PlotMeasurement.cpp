@@ -3,7 +3,7 @@
 #include "OfflineRender.h"
 #include "ParameterSettings.h"
 
-std::vector<float> processThroughPlugin (const Settings& settings, double sampleRate, std::vector<float> signal)
+void processThroughPlugin (const Settings& settings, double sampleRate, juce::AudioBuffer<float>& signal)
 {
     constexpr int blockSize = 4096;
 
@@ -12,17 +12,22 @@ std::vector<float> processThroughPlugin (const Settings& settings, double sample
     for (const auto& [id, text] : settings)
         applySetting (processor, id, text);
 
-    prepareProcessor (processor, 1, sampleRate, blockSize);
+    prepareProcessor (processor, signal.getNumChannels(), sampleRate, blockSize);
     juce::MidiBuffer noMidi;
 
-    for (size_t start = 0; start < signal.size(); start += blockSize)
+    for (int start = 0; start < signal.getNumSamples(); start += blockSize)
     {
-        const auto length = static_cast<int> (juce::jmin<size_t> (blockSize, signal.size() - start));
-        float* channels[] { signal.data() + start };
-        juce::AudioBuffer<float> block (channels, 1, length);
+        juce::AudioBuffer<float> block (signal.getArrayOfWritePointers(), signal.getNumChannels(), start,
+                                        juce::jmin (blockSize, signal.getNumSamples() - start));
         processor.processBlock (block, noMidi);
     }
+}
 
+std::vector<float> processThroughPlugin (const Settings& settings, double sampleRate, std::vector<float> signal)
+{
+    float* channels[] { signal.data() };
+    juce::AudioBuffer<float> view (channels, 1, static_cast<int> (signal.size()));
+    processThroughPlugin (settings, sampleRate, view);
     return signal;
 }
 

@@ -6,3 +6,4 @@
 juce::Image drawTransferPlot();
 juce::Image drawHarmonicsPlot();
 juce::Image drawColourResponsePlot();
+juce::Image drawLoudnessPlot();
