@@ -216,7 +216,7 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
     }
 }
 
-TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
+TEST_P (HostedFormat, ReportsTheLatencyOfTheOversamplingChoiceInUse)
 {
     const auto plugin = load();
     ASSERT_NE (plugin, nullptr);
@@ -225,6 +225,7 @@ TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
     ASSERT_EQ (reference.latencies.size(), 5u);
     ASSERT_GT (reference.latencies[1], 0);
 
+    // A choice in place when the host prepares the plug-in.
     struct Step { const char* choice; float value; int latency; };
     const Step steps[] { { "2x", oversampleTwoTimes, reference.latencies[1] },
                          { "OFF", oversampleOff, 0 },
@@ -233,26 +234,14 @@ TEST_P (HostedFormat, ReportsTheOversamplersLatencyAfterPreparation)
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.choice);
-        oversample->setValueNotifyingHost (step.value); // in place before the plug-in is prepared
+        oversample->setValueNotifyingHost (step.value);
         settle (*plugin);
         plugin->releaseResources();
         plugin->prepareToPlay (sampleRate, blockSize);
         EXPECT_TRUE (playUntilLatencyIs (*plugin, step.latency)) << "reports " << plugin->getLatencySamples();
     }
-}
 
-TEST_P (HostedFormat, ReportsANewChoicesLatencyWhilePlaying)
-{
-    const auto plugin = load();
-    ASSERT_NE (plugin, nullptr);
-    auto* oversample = findParameter (*plugin, "Oversample");
-    ASSERT_NE (oversample, nullptr);
-    ASSERT_EQ (reference.latencies.size(), 5u);
-
-    plugin->prepareToPlay (sampleRate, blockSize);
-    settle (*plugin);
-
-    // Prepared once: each change reaches the plug-in with the audio, as automation does.
+    // Then, prepared once, each change reaching the plug-in with the audio, as automation does.
     for (const auto choice : { 1, 2, 3, 4, 0 })
     {
         SCOPED_TRACE (choice);
