@@ -19,6 +19,7 @@ namespace
     // How many Deferrals are alive, and the signal that waits for them (0: none).
     std::atomic<int> deferrals { 0 };
     std::atomic<int> pendingSignal { 0 };
+    std::atomic<bool> heldUntilExit { false }; // then the handler never exits, and nothing waits for it
 
     static_assert (std::atomic<int>::is_always_lock_free);
 
@@ -46,7 +47,7 @@ namespace
     {
         deferrals.fetch_add (1);
 
-        if (const auto signal = pendingSignal.load(); signal != 0)
+        if (const auto signal = pendingSignal.load(); signal != 0 && ! heldUntilExit.load())
         {
             // A signal is already on its way out: create nothing more, and leave the exit to
             // whoever holds the last Deferral, so that their file is registered or moved first.
@@ -89,6 +90,7 @@ namespace SignalCleanup
     void holdUntilExit()
     {
         beginDeferral();
+        heldUntilExit.store (true);
     }
 
     Deferral::Deferral()
