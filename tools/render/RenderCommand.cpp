@@ -10,6 +10,7 @@
 #include "RenderSummary.h"
 #include "StateAndReportFiles.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
