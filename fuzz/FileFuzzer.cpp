@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     try
     {
-        const auto rendered = renderFile (options, [] (double) {});
+        const auto rendered = renderFile (options, checkSettings (options), [] (double) {});
+        rendered.pendingOutput->commit();
         require (expected.frames > 0 && expected.finite, "a file that does not decode cleanly was rendered");
         require (rendered.report.length == expected.frames, "the reported length is not what decodes");
 

@@ -41,7 +41,21 @@ LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 configure build/tsan "-fsanitize=thread"
-cmake --build build/tsan -j "$jobs" --target $(targets "${tsan_tests[@]}")
+cmake --build build/tsan -j "$jobs" --target $(targets "${tsan_tests[@]}") corvane-render
 TSAN_OPTIONS=halt_on_error=1 run_all build/tsan "${tsan_tests[@]}"
+
+# A batch renders files on several threads: copies of the demo loop and one broken file, matched
+# in loudness and reported. ThreadSanitizer's own exit status (66) tells a race from the 1 that
+# the broken file gives.
+echo "== build/tsan: a batch of renders on four threads"
+batch=$(mktemp -d)
+trap 'rm -rf "$batch"' EXIT
+mkdir "$batch/in" "$batch/out"
+for n in 1 2 3 4 5; do cp demo/loop.flac "$batch/in/loop-$n.flac"; done
+echo "not audio" > "$batch/in/broken.wav"
+status=0
+TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/corvane-render "$batch/in" --out-dir "$batch/out" -j 4 --set oversample=2x \
+    --match-loudness --report "$batch/report.json" > /dev/null || status=$?
+[ "$status" -eq 1 ] || { echo "the batch under ThreadSanitizer ended with $status, not 1" >&2; exit 1; }
 
 echo "sanitizers: all clean"

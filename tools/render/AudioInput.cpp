@@ -53,7 +53,7 @@ AudioInput::AudioInput (const juce::File& inputFile)
     : file (inputFile),
       descriptor (openRegularFile (file, {}))
 {
-    sound.reset (sf_open_fd (descriptor.get(), SFM_READ, &info, SF_FALSE));
+    sound.reset (openSoundFile (descriptor.get(), SFM_READ, &info));
 
     if (sound == nullptr)
         throw RenderFailure (cannotRead (file, "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));

@@ -42,7 +42,7 @@ private:
     void refuseUnrecordable (size_t numValues) const;
 
     juce::File file;
-    FileDescriptor descriptor; // outlives the handle, which does not own it
+    FileDescriptor descriptor; // as opened and checked; the handle reads a duplicate of it
     SF_INFO info {};
     SoundFile sound;
     SampleFormat sampleFormat;

@@ -30,7 +30,7 @@ AudioOutput::AudioOutput (int descriptor, const OutputFormat& format, double sam
     info.channels = numChannels;
     info.format = soundFileFormat (format, sampleFormat).value_or (0);
 
-    sound.reset (sf_open_fd (descriptor, SFM_WRITE, &info, SF_FALSE));
+    sound.reset (openSoundFile (descriptor, SFM_WRITE, &info));
 
     if (sound == nullptr)
         throw RenderFailure ("cannot write " + describe (sampleFormat) + " " + format.name + " at "

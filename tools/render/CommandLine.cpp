@@ -2,6 +2,8 @@
 
 #include "Failures.h"
 
+#include <cstdlib>
+
 namespace
 {
     juce::File fileFromArgument (const juce::String& path)
@@ -27,6 +29,32 @@ namespace
                 return choice.format;
 
         throw UsageError ("--bits wants 16, 24 or 32f, not '" + text + "'");
+    }
+
+    int parseJobs (const juce::String& text)
+    {
+        const auto isWholeNumber = text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789");
+
+        if (! isWholeNumber || text.getIntValue() < 1 || text.getIntValue() > BatchOptions::maxJobs)
+            throw UsageError ("-j wants a number of files to render at once, 1 to " + juce::String (BatchOptions::maxJobs)
+                              + ", not '" + text + "'");
+
+        return text.getIntValue();
+    }
+
+    // A number of dB, "-1" or "-1 dBTP".
+    double parseCeiling (const juce::String& text)
+    {
+        constexpr double lowest = -60.0, highest = 6.0;
+        const auto number = text.trim().upToLastOccurrenceOf ("dBTP", false, false).trim().toStdString();
+        char* end = nullptr;
+        const auto value = number.size() <= 12 ? std::strtod (number.c_str(), &end) : 0.0;
+
+        if (number.empty() || end != number.c_str() + number.size() || ! (value >= lowest && value <= highest))
+            throw UsageError ("--ceiling wants a true peak from " + juce::String (lowest, 0) + " to +" + juce::String (highest, 0)
+                              + " dBTP, not '" + text + "'");
+
+        return value;
     }
 
     std::pair<juce::String, juce::String> parseSetting (const juce::String& text)
@@ -108,12 +136,34 @@ namespace
         invocation.render.output = fileFromArgument (files[0]);
     }
 
-    void parseRenderOption (ArgumentReader& reader, const juce::String& argument, RenderOptions& options)
+    // What the command line gives besides the files; which of them apply is judged once all are read.
+    struct RenderArguments
+    {
+        juce::StringArray files;
+        std::optional<juce::File> outputDirectory;
+        std::optional<int> jobs;
+        bool ceilingGiven = false;
+    };
+
+    void parseRenderOption (ArgumentReader& reader, const juce::String& argument, RenderOptions& options, RenderArguments& given)
     {
         const auto name = optionName (argument);
 
         if (argument == "--force")
             options.force = true;
+        else if (argument == "--match-loudness")
+            options.matchLoudness = true;
+        else if (name == "--ceiling")
+        {
+            options.ceilingDbtp = parseCeiling (reader.valueOf (argument));
+            given.ceilingGiven = true;
+        }
+        else if (name == "--report")
+            options.report = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--out-dir")
+            given.outputDirectory = fileFromArgument (reader.valueOf (argument));
+        else if (name == "-j" || name == "--jobs")
+            given.jobs = parseJobs (reader.valueOf (argument));
         else if (name == "--set")
             options.settings.push_back (parseSetting (reader.valueOf (argument)));
         else if (name == "--state")
@@ -128,11 +178,25 @@ namespace
             throw UsageError ("unknown option '" + argument + "'");
     }
 
+    void parseBatch (const RenderArguments& given, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::batch;
+
+        if (given.files.isEmpty())
+            throw UsageError ("--out-dir needs at least one input file or folder");
+
+        for (const auto& file : given.files)
+            invocation.batch.inputs.push_back (fileFromArgument (file));
+
+        invocation.batch.outputDirectory = *given.outputDirectory;
+        invocation.batch.jobs = given.jobs.value_or (0);
+    }
+
     void parseRender (ArgumentReader& reader, Invocation& invocation)
     {
         invocation.command = Invocation::Command::render;
         auto& options = invocation.render;
-        juce::StringArray files;
+        RenderArguments given;
         bool optionsEnded = false;
 
         while (! reader.atEnd())
@@ -142,15 +206,26 @@ namespace
             if (argument == "--" && ! optionsEnded)
                 optionsEnded = true;
             else if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
-                files.add (argument);
+                given.files.add (argument);
             else
-                parseRenderOption (reader, argument, options);
+                parseRenderOption (reader, argument, options, given);
         }
+
+        if (given.ceilingGiven && ! options.matchLoudness)
+            throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
+
+        if (given.outputDirectory)
+            return parseBatch (given, invocation);
+
+        if (given.jobs)
+            throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
+
+        const auto& files = given.files;
 
         if (files.size() != 2)
             throw UsageError (files.isEmpty() ? "missing the input and output files"
                                               : files.size() == 1 ? "missing the output file"
-                                                                  : "too many files: '" + files[2] + "'");
+                                                                  : "too many files: '" + files[2] + "' (for several inputs, add --out-dir DIR)");
 
         options.input = fileFromArgument (files[0]);
         options.output = fileFromArgument (files[1]);
@@ -193,6 +268,9 @@ juce::String usageText()
 {
     return R"(Usage:
   corvane-render IN OUT [options]     run the Corvane Mastering Tape Saturator over a file
+  corvane-render IN... --out-dir DIR [options]
+                                      render several files, or every audio file of a folder IN,
+                                      into DIR under their own names and formats
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
@@ -204,6 +282,10 @@ AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a W
 written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
 latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
 
+The summary line gives, for input and output, the integrated loudness (LUFS), loudness range (LU),
+true peak (dBTP) and sample peak (dBFS) by EBU R128; a figure that silence or a file shorter than
+400 ms does not have reads "unmeasurable".
+
 Options:
   --set ID=VALUE     set a parameter, as you would type it into the host (repeatable):
                      --set drive="6 dB" --set color=R --set oversample=4x
@@ -212,7 +294,19 @@ Options:
   --block N          samples per processing block, 1 to 65536 (default 512; the result is the same)
   --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth, or
                      32f for inputs of more than 24 bits, float and lossy ones
-  --force            replace OUT (and the --save-state file) if it exists
+  --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that
+                     its integrated loudness equals the input's; it is never limited
+  --ceiling DBTP     with --match-loudness, warn when the scaled true peak exceeds DBTP, -60 to +6
+                     (default 0); the file is written all the same
+  --report FILE      also write the figures, the settings, the latency removed and the render time
+                     as JSON
+  --force            replace OUT (and the --save-state and --report files) if it exists
+
+Batch (--out-dir DIR, which must exist):
+  -j N, --jobs N     render N files at once, 1 to 64 (default: one per core)
+  A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
+  same name are refused before anything renders. A file that fails is named with its reason and the
+  others go on; the exit status is then 1. --report writes one report for the whole batch.
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
 130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).

@@ -21,18 +21,31 @@ struct RenderOptions
 {
     juce::File input, output;
     std::vector<std::pair<juce::String, juce::String>> settings; // ID and typed text, in command-line order
-    std::optional<juce::File> stateToLoad, stateToSave;
+    std::optional<juce::File> stateToLoad, stateToSave, report;
     int blockSize = 512;
     std::optional<SampleFormat> sampleFormat; // empty: keep the input's
     bool force = false;
+    bool matchLoudness = false;
+    double ceilingDbtp = 0.0; // the true peak over which --match-loudness warns
+};
+
+// Several inputs, each rendered into the folder under its own name.
+struct BatchOptions
+{
+    std::vector<juce::File> inputs; // files, or folders whose audio files are all rendered
+    juce::File outputDirectory;
+    int jobs = 0;                   // files rendered at once; 0: one per core
+
+    static constexpr int maxJobs = 64;
 };
 
 struct Invocation
 {
-    enum class Command { render, plot, demoLoop, help, version };
+    enum class Command { render, batch, plot, demoLoop, help, version };
 
     Command command = Command::help;
-    RenderOptions render;      // demoLoop uses its output and force
+    RenderOptions render;      // batch uses all but input and output, demoLoop its output and force
+    BatchOptions batch;
     juce::File plotDirectory;
 };
 

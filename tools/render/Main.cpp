@@ -3,6 +3,7 @@
 #include "Failures.h"
 #include "ParameterSettings.h"
 #include "PlotCommand.h"
+#include "BatchRender.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
 
@@ -46,6 +47,7 @@ int main (int argc, char* argv[])
             case Invocation::Command::plot:    writePlots (invocation.plotDirectory); break;
             case Invocation::Command::demoLoop: writeDemoLoop (invocation.render.output, invocation.render.force); break;
             case Invocation::Command::render:  runRender (invocation.render); break;
+            case Invocation::Command::batch:   return runBatch (invocation.render, invocation.batch) ? 0 : 1;
         }
 
         return 0;

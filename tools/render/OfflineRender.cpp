@@ -4,33 +4,6 @@
 
 #include <algorithm>
 
-void SignalLevels::add (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel, startSample);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            peak = juce::jmax (peak, std::abs (samples[i]));
-            sumOfSquares += static_cast<double> (samples[i]) * samples[i];
-        }
-    }
-
-    numValues += static_cast<juce::int64> (numSamples) * buffer.getNumChannels();
-}
-
-float SignalLevels::peakDecibels() const
-{
-    return juce::Decibels::gainToDecibels (peak, -200.0f);
-}
-
-float SignalLevels::rmsDecibels() const
-{
-    const auto rms = numValues > 0 ? std::sqrt (sumOfSquares / static_cast<double> (numValues)) : 0.0;
-    return juce::Decibels::gainToDecibels (static_cast<float> (rms), -200.0f);
-}
-
 void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
 {
     const auto channelSet = juce::AudioChannelSet::canonicalChannelSet (numChannels);
@@ -46,12 +19,13 @@ void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double 
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
-RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, AudioOutput& output, int blockSize,
+RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
                             const std::function<void (double)>& progress)
 {
     const auto numChannels = input.getNumChannels();
     prepareProcessor (processor, numChannels, input.getSampleRate(), blockSize);
 
+    LoudnessMeter inputMeter (numChannels, input.getSampleRate()), outputMeter (numChannels, input.getSampleRate());
     RenderReport report;
     report.latencyRemoved = processor.getLatencySamples();
 
@@ -70,7 +44,7 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
         {
             const auto decoded = input.read (buffer, blockSize);
             inputEnded = decoded < blockSize;
-            report.input.add (buffer, 0, decoded);
+            inputMeter.add (buffer, 0, decoded);
             report.length += decoded;
         }
 
@@ -85,8 +59,8 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
 
         if (kept > 0)
         {
-            output.write (buffer, dropped, kept);
-            report.output.add (buffer, dropped, kept);
+            sink (buffer, dropped, kept);
+            outputMeter.add (buffer, dropped, kept);
             written += kept;
         }
 
@@ -96,5 +70,7 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
     }
 
     processor.releaseResources();
+    report.input = inputMeter.figures();
+    report.output = outputMeter.figures();
     return report;
 }

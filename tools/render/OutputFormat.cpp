@@ -29,13 +29,21 @@ namespace
     }
 }
 
-const OutputFormat& outputFormatFor (const juce::File& file)
+const OutputFormat* findOutputFormat (const juce::File& file)
 {
     const auto extension = file.getFileExtension().toLowerCase();
 
     for (const auto& format : outputFormats)
         if (extension.isNotEmpty() && juce::StringArray::fromTokens (format.extensions, false).contains (extension))
-            return format;
+            return &format;
+
+    return nullptr;
+}
+
+const OutputFormat& outputFormatFor (const juce::File& file)
+{
+    if (const auto* format = findOutputFormat (file))
+        return *format;
 
     throw UsageError ("cannot tell the output format from '" + file.getFileName()
                       + "': end it in .wav, .aif, .aiff, .aifc or .flac");

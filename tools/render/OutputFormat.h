@@ -15,6 +15,9 @@ struct OutputFormat
     int int8, int16, int24, float32; // libsndfile's subtype for each sample format, 0 when not stored
 };
 
+// The format that the file's extension names, or nullptr.
+const OutputFormat* findOutputFormat (const juce::File& file);
+
 // The format that OUT's extension names; throws UsageError for any other extension.
 const OutputFormat& outputFormatFor (const juce::File& file);
 

@@ -76,14 +76,17 @@ juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& 
     return {};
 }
 
-void loadState (HalvekAudioProcessor& processor, const juce::File& file)
+juce::MemoryBlock readStateFile (const juce::File& file)
 {
     // Far above the few hundred bytes the plug-in saves; only its own restore looks inside.
     constexpr size_t largestState = 1 << 20;
-    const auto block = readRegularFile (file, "the state file ", largestState);
+    return readRegularFile (file, "the state file ", largestState);
+}
 
-    if (! processor.restoreState (block.getData(), static_cast<int> (block.getSize())))
-        throw RenderFailure (file.getFullPathName() + " is not a state saved by this plug-in");
+void restoreState (HalvekAudioProcessor& processor, const juce::MemoryBlock& state, const juce::File& source)
+{
+    if (! processor.restoreState (state.getData(), static_cast<int> (state.getSize())))
+        throw RenderFailure (source.getFullPathName() + " is not a state saved by this plug-in");
 }
 
 juce::String describeParameters (HalvekAudioProcessor& processor)

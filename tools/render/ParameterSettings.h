@@ -9,10 +9,13 @@
 // empty string.
 juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& id, const juce::String& text);
 
-// Loads a state block saved by the plug-in through its own guarded restore; throws RenderFailure
-// if the file is not a regular file of at most 1 MiB or the restore refuses the block (the
-// plug-in itself ignores those silently).
-void loadState (HalvekAudioProcessor& processor, const juce::File& file);
+// Reads a state block saved by the plug-in; throws RenderFailure if the file is not a regular file
+// of at most 1 MiB.
+juce::MemoryBlock readStateFile (const juce::File& file);
+
+// Loads the block through the plug-in's own guarded restore; throws RenderFailure, naming the
+// file it came from, if the restore refuses it (the plug-in itself ignores those silently).
+void restoreState (HalvekAudioProcessor& processor, const juce::MemoryBlock& state, const juce::File& source);
 
 // One line per parameter: ID, range or mode names, default.
 juce::String describeParameters (HalvekAudioProcessor& processor);

@@ -26,8 +26,15 @@ ProgressBar::ProgressBar() : enabled (stderrIsTerminal()) {}
 
 ProgressBar::~ProgressBar()
 {
+    hide();
+}
+
+void ProgressBar::hide()
+{
     if (enabled && shownPercent >= 0)
         std::fputs ("\r\033[K", stderr);
+
+    shownPercent = -1;
 }
 
 void ProgressBar::show (double fraction)

@@ -10,6 +10,9 @@ public:
 
     void show (double fraction);
 
+    // Wipes the line, for other output; the next show() draws it again.
+    void hide();
+
 private:
     bool enabled;
     int shownPercent = -1;

@@ -2,36 +2,19 @@
 
 #include "AudioInput.h"
 #include "AudioOutput.h"
+#include "AudioSpool.h"
 #include "Failures.h"
-#include "ParameterSettings.h"
 #include "ProgressBar.h"
 #include "RegularFiles.h"
-#include "SafeOutputFile.h"
+#include "RenderReportFile.h"
+#include "RenderSummary.h"
+#include "StateAndReportFiles.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace
 {
-    void applySettings (HalvekAudioProcessor& processor, const RenderOptions& options)
-    {
-        if (options.stateToLoad)
-            loadState (processor, *options.stateToLoad);
-
-        for (const auto& [id, text] : options.settings)
-            if (const auto note = applySetting (processor, id, text); note.isNotEmpty())
-                std::cerr << "note: " << note << std::endl;
-    }
-
-    void refuseClashingFiles (const RenderOptions& options)
-    {
-        if (isSameFile (options.input, options.output))
-            throw RenderFailure ("the output " + options.output.getFullPathName() + " is the input file; write somewhere else");
-
-        if (const auto& state = options.stateToSave)
-            if (*state == options.output || isSameFile (*state, options.output) || isSameFile (*state, options.input))
-                throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite an audio file");
-    }
-
     // The input's depth where the output format has it; deeper integers and every float as 32-bit
     // float, the processor's own precision.
     SampleFormat keptFormat (SampleFormat input)
@@ -42,39 +25,60 @@ namespace
         return { 32, true };
     }
 
-    juce::String decibels (float value)
+    // The figures of the rendered audio multiplied by a gain: each moves by as many dB, the range
+    // not at all.
+    LoudnessFigures scaled (const LoudnessFigures& figures, double gainDecibels)
     {
-        return value < -199.0f ? juce::String ("-inf") : juce::String (value, 1);
+        return { figures.integratedLufs + gainDecibels, figures.rangeLu, figures.truePeakDbtp + gainDecibels,
+                 figures.samplePeakDbfs + gainDecibels };
     }
 
-    juce::String summary (const RenderOptions& options, const RenderedFile& rendered)
+    // Renders, then writes the output scaled to the input's loudness: the gain is known only at
+    // the end, so the rendered samples wait in a scratch file rather than in memory.
+    void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, AudioOutput& output, const RenderOptions& options,
+                        const std::function<void (double)>& progress, RenderedFile& rendered)
     {
-        const auto& report = rendered.report;
-        const auto duration = static_cast<double> (report.length) / rendered.sampleRate;
-        const auto speed = rendered.seconds > 0.0 ? juce::String (duration / rendered.seconds, 1) + "x realtime" : juce::String ("instant");
-        const auto converted = rendered.inputFormat != rendered.outputFormat ? " from " + describe (rendered.inputFormat) : juce::String();
+        AudioSpool spool (rendered.output.getParentDirectory(), rendered.numChannels);
+        rendered.report = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { spool.append (audio, start, num); },
+                                         options.blockSize, progress);
 
-        return options.output.getFileName() + " (" + juce::String (rendered.sampleRate, 0) + " Hz, "
-               + (rendered.numChannels == 1 ? "mono" : "stereo") + ", " + describe (rendered.outputFormat) + converted + ", "
-               + juce::String (report.length) + " frames): "
-               + "peak " + decibels (report.input.peakDecibels()) + " -> " + decibels (report.output.peakDecibels()) + " dBFS, "
-               + "RMS " + decibels (report.input.rmsDecibels()) + " -> " + decibels (report.output.rmsDecibels()) + " dBFS, "
-               + "latency " + juce::String (report.latencyRemoved) + " samples removed, "
-               + juce::String (rendered.seconds, 2) + " s, " + speed;
-    }
+        rendered.match = matchLoudness (rendered.report.input, rendered.report.output, options.ceilingDbtp);
+        rendered.gainApplied = static_cast<float> (juce::Decibels::decibelsToGain (rendered.match->gainDecibels, -1000.0));
 
-    void warnIfClipped (const RenderReport& report, SampleFormat sampleFormat)
-    {
-        if (! sampleFormat.isFloat && report.output.peak > 1.0f)
-            std::cerr << "warning: the output peaks at +" << decibels (report.output.peakDecibels())
-                      << " dBFS and is clipped in " << describe (sampleFormat) << "; lower it with --set output=..." << std::endl;
+        spool.replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
+        {
+            audio.applyGain (0, numSamples, rendered.gainApplied);
+            output.write (audio, 0, numSamples);
+        });
+
+        rendered.report.output = scaled (rendered.report.output, rendered.match->gainDecibels);
     }
 }
 
-RenderedFile renderFile (const RenderOptions& options, const std::function<void (double)>& progress)
+void refuseClashingFiles (const RenderOptions& options, const std::vector<juce::File>& audioFiles)
+{
+    const auto clashes = [&] (const juce::File& file)
+    {
+        return std::any_of (audioFiles.begin(), audioFiles.end(), [&] (const auto& audio) { return file == audio || isSameFile (file, audio); });
+    };
+
+    if (const auto& state = options.stateToSave; state && clashes (*state))
+        throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite an audio file");
+
+    if (const auto& report = options.report)
+    {
+        if (clashes (*report) || (options.stateToLoad && isSameFile (*report, *options.stateToLoad)))
+            throw RenderFailure ("--report " + report->getFullPathName() + " would overwrite a file this run reads or writes");
+
+        if (options.stateToSave && (*report == *options.stateToSave || isSameFile (*report, *options.stateToSave)))
+            throw RenderFailure ("--report and --save-state name the same file, " + report->getFullPathName());
+    }
+}
+
+RenderedFile renderFile (const RenderOptions& options, const RenderSettings& settings, const std::function<void (double)>& progress)
 {
     HalvekAudioProcessor processor;
-    applySettings (processor, options);
+    applySettings (processor, settings);
 
     const auto& format = outputFormatFor (options.output);
 
@@ -82,10 +86,14 @@ RenderedFile renderFile (const RenderOptions& options, const std::function<void 
         throw UsageError (juce::String (format.name) + " cannot store " + describe (*options.sampleFormat)
                           + " samples; use --bits " + storableChoices (format));
 
-    refuseClashingFiles (options);
+    if (isSameFile (options.input, options.output))
+        throw RenderFailure ("the output " + options.output.getFullPathName() + " is the input file; write somewhere else");
+
     AudioInput input (options.input);
 
     RenderedFile rendered;
+    rendered.input = options.input;
+    rendered.output = options.output;
     rendered.sampleRate = input.getSampleRate();
     rendered.numChannels = input.getNumChannels();
     rendered.inputFormat = input.getSampleFormat();
@@ -95,46 +103,43 @@ RenderedFile renderFile (const RenderOptions& options, const std::function<void 
         throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (rendered.outputFormat)
                              + " samples; choose --bits " + storableChoices (format));
 
-    SafeOutputFile audioFile (options.output, options.force);
-    std::optional<SafeOutputFile> stateFile;
-
-    if (options.stateToSave)
-        stateFile.emplace (*options.stateToSave, options.force);
-
+    rendered.pendingOutput = std::make_unique<SafeOutputFile> (options.output, options.force);
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     {
-        AudioOutput output (audioFile.getDescriptor(), format, rendered.sampleRate, rendered.numChannels, rendered.outputFormat);
-        rendered.report = renderAligned (processor, input, output, options.blockSize, progress);
+        AudioOutput output (rendered.pendingOutput->getDescriptor(), format, rendered.sampleRate, rendered.numChannels, rendered.outputFormat);
+
+        if (options.matchLoudness)
+            renderMatched (processor, input, output, options, progress, rendered);
+        else
+            rendered.report = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { output.write (audio, start, num); },
+                                             options.blockSize, progress);
+
         output.finish();
     }
 
     rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-
-    if (stateFile)
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        stateFile->write (state.getData(), state.getSize());
-    }
-
-    SignalCleanup::holdUntilExit();
-
-    if (stateFile)
-        stateFile->commit();
-
-    audioFile.commit();
     return rendered;
 }
 
 void runRender (const RenderOptions& options)
 {
+    refuseClashingFiles (options, { options.input, options.output });
+
+    const auto settings = checkSettings (options);
+    StateAndReportFiles records (options);
+
     const auto rendered = [&]
     {
         ProgressBar progressBar;
-        return renderFile (options, [&] (double fraction) { progressBar.show (fraction); });
+        return renderFile (options, settings, [&] (double fraction) { progressBar.show (fraction); });
     }();
 
-    warnIfClipped (rendered.report, rendered.outputFormat);
-    std::cout << summary (options, rendered) << std::endl;
+    records.commit (settings, { fileReport (rendered) });
+    rendered.pendingOutput->commit();
+
+    for (const auto& warning : renderWarnings (rendered))
+        std::cerr << "warning: " << warning << std::endl;
+
+    std::cout << summaryLine (rendered) << std::endl;
 }

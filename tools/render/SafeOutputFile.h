@@ -23,6 +23,7 @@ public:
 
     // Writes all of the bytes to the temporary file; throws RenderFailure if it cannot.
     void write (const void* data, size_t size);
+    void write (const juce::MemoryBlock& block) { write (block.getData(), block.getSize()); }
 
     // Flushes the temporary file to disk and renames it over the target.
     void commit();

@@ -10,27 +10,60 @@
 
 namespace
 {
-    // Fixed storage: the handler may only touch memory that is never reallocated.
-    constexpr int numSlots = 4;
+    // Fixed storage: the handler may only touch memory that is never reallocated, and lock-free
+    // atomics, since it may interrupt any thread at any point.
+    constexpr int numSlots = SignalCleanup::maxTemporaryFiles;
     char registeredPaths[numSlots][PATH_MAX];
-    volatile std::sig_atomic_t slotInUse[numSlots] {};
+    std::atomic<int> slotInUse[numSlots] {};
 
-    void removeAndExit (int signal)
+    // How many Deferrals are alive, and the signal that waits for them (0: none).
+    std::atomic<int> deferrals { 0 };
+    std::atomic<int> pendingSignal { 0 };
+    std::atomic<bool> heldUntilExit { false }; // then the handler never exits, and nothing waits for it
+
+    static_assert (std::atomic<int>::is_always_lock_free);
+
+    [[noreturn]] void removeAndExit (int signal)
     {
         for (int slot = 0; slot < numSlots; ++slot)
-            if (slotInUse[slot] != 0)
+            if (slotInUse[slot].load() == 1)
                 ::unlink (registeredPaths[slot]);
 
         ::_exit (128 + signal);
     }
 
-    sigset_t handledSignals()
+    // The signal is recorded before the count is read, and a Deferral counts itself before it reads
+    // the signal (both sequentially consistent): at least one side sees the other, so either the
+    // handler exits now or the last Deferral to end does.
+    void handleSignal (int signal)
     {
-        sigset_t signals;
-        sigemptyset (&signals);
-        sigaddset (&signals, SIGINT);
-        sigaddset (&signals, SIGTERM);
-        return signals;
+        pendingSignal.store (signal);
+
+        if (deferrals.load() == 0)
+            removeAndExit (signal);
+    }
+
+    void beginDeferral()
+    {
+        deferrals.fetch_add (1);
+
+        if (const auto signal = pendingSignal.load(); signal != 0 && ! heldUntilExit.load())
+        {
+            // A signal is already on its way out: create nothing more, and leave the exit to
+            // whoever holds the last Deferral, so that their file is registered or moved first.
+            if (deferrals.fetch_sub (1) == 1)
+                removeAndExit (signal);
+
+            for (;;)
+                ::pause();
+        }
+    }
+
+    void endDeferral()
+    {
+        if (deferrals.fetch_sub (1) == 1)
+            if (const auto signal = pendingSignal.load(); signal != 0)
+                removeAndExit (signal);
     }
 }
 
@@ -39,8 +72,11 @@ namespace SignalCleanup
     void install()
     {
         struct sigaction action {};
-        action.sa_handler = removeAndExit;
-        action.sa_mask = handledSignals();
+        action.sa_handler = handleSignal;
+        action.sa_flags = SA_RESTART; // a signal that waits for a Deferral must not fail another thread's reads and writes
+        sigemptyset (&action.sa_mask);
+        sigaddset (&action.sa_mask, SIGINT);
+        sigaddset (&action.sa_mask, SIGTERM);
 
         for (const auto signal : { SIGINT, SIGTERM })
         {
@@ -53,37 +89,43 @@ namespace SignalCleanup
 
     void holdUntilExit()
     {
-        const auto signals = handledSignals();
-        sigprocmask (SIG_BLOCK, &signals, nullptr);
+        beginDeferral();
+        heldUntilExit.store (true);
     }
 
     Deferral::Deferral()
     {
-        const auto signals = handledSignals();
-        sigprocmask (SIG_BLOCK, &signals, &previous);
+        beginDeferral();
     }
 
     Deferral::~Deferral()
     {
-        sigprocmask (SIG_SETMASK, &previous, nullptr);
+        endDeferral();
     }
 
     Registration::Registration (const std::string& path) : slot (-1)
     {
-        for (int candidate = 0; candidate < numSlots && slot < 0; ++candidate)
-            if (slotInUse[candidate] == 0)
-                slot = candidate;
+        if (path.size() >= PATH_MAX)
+            throw RenderFailure ("cannot keep track of the temporary file " + juce::String (path) + ": its path is too long");
 
-        if (slot < 0 || path.size() >= PATH_MAX)
-            throw RenderFailure ("cannot keep track of the temporary file " + juce::String (path));
+        for (int candidate = 0; candidate < numSlots && slot < 0; ++candidate)
+        {
+            // Claimed, not yet in use: the handler skips it until the path is complete.
+            auto expected = 0;
+
+            if (slotInUse[candidate].compare_exchange_strong (expected, -1))
+                slot = candidate;
+        }
+
+        if (slot < 0)
+            throw RenderFailure ("cannot keep track of the temporary file " + juce::String (path) + ": too many at once");
 
         std::memcpy (registeredPaths[slot], path.c_str(), path.size() + 1);
-        std::atomic_signal_fence (std::memory_order_seq_cst); // the path is complete before the handler may read it
-        slotInUse[slot] = 1;
+        slotInUse[slot].store (1);
     }
 
     Registration::~Registration()
     {
-        slotInUse[slot] = 0;
+        slotInUse[slot].store (0);
     }
 }

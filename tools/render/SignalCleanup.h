@@ -1,12 +1,15 @@
 #pragma once
 
-#include <csignal>
 #include <string>
 
 // SIGINT and SIGTERM end the program at once with 130 or 143, after removing the temporary files
-// registered here: a stopped run leaves nothing behind, even in the middle of a decode.
+// registered here: a stopped run leaves nothing behind, even in the middle of a decode. Safe to
+// use from several render threads at once.
 namespace SignalCleanup
 {
+    // One temporary file per parallel render, and the state and report files beside them.
+    inline constexpr int maxTemporaryFiles = 66;
+
     // Installs the handlers; a signal the program was started ignoring stays ignored.
     void install();
 
@@ -14,7 +17,9 @@ namespace SignalCleanup
     // place, and stopping between two of those moves would leave a half-finished set.
     void holdUntilExit();
 
-    // The two signals wait while the object lives, e.g. from creating a file until it is registered.
+    // The two signals wait while the object lives, on every thread: e.g. from creating a file until
+    // it is registered, or while one finished file is moved into place. A signal that arrived
+    // meanwhile takes effect when the last Deferral ends.
     class Deferral
     {
     public:
@@ -23,9 +28,6 @@ namespace SignalCleanup
 
         Deferral (const Deferral&) = delete;
         Deferral& operator= (const Deferral&) = delete;
-
-    private:
-        sigset_t previous;
     };
 
     // Removes the file on a signal while the object lives.

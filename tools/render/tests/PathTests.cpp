@@ -241,3 +241,27 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
         EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me");
     }
 }
+
+TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
+{
+    writeAudioFile (file ("long.wav"), testSignal (2, 44100 * 60), 44100.0, 16);
+    file ("out").createDirectory();
+
+    const auto child = startRenderer ({ path ("in.wav"), path ("long.wav"), "--out-dir", path ("out"), "-j", "2",
+                                        "--set", "oversample=16x", "--block", "16" });
+    ASSERT_GT (child, 0);
+
+    for (int waited = 0; ! file ("out/in.wav").existsAsFile() && waited < 20000; ++waited)
+        juce::Thread::sleep (1);
+
+    ASSERT_TRUE (file ("out/in.wav").existsAsFile()) << "the short file was never finished";
+    ::kill (child, SIGINT);
+
+    // The finished file stays; the one in flight leaves nothing, and the batch does not go on.
+    int result = 0;
+    ASSERT_EQ (::waitpid (child, &result, 0), child);
+    EXPECT_TRUE (WIFEXITED (result));
+    EXPECT_EQ (WEXITSTATUS (result), 130);
+    const Listing expected { { "in.wav", kindOf (file ("out/in.wav")) } };
+    EXPECT_EQ (listing (file ("out")), expected);
+}

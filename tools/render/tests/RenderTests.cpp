@@ -86,7 +86,7 @@ TEST_F (RenderTest, AlignedRenderNullsAgainstTheProcessorInProcess)
             // Off a terminal the only thing printed is the summary line.
             EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
 
-            for (const auto* part : { "peak", "RMS", "latency", "realtime" })
+            for (const auto* part : { "loudness", "LUFS", "true peak", "dBTP", "peak", "latency", "realtime" })
                 EXPECT_TRUE (run.output.contains (part)) << run.output;
         }
     }

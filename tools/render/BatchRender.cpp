@@ -1,0 +1,177 @@
+#include "BatchRender.h"
+
+#include "BatchPlan.h"
+#include "Failures.h"
+#include "OutputFormat.h"
+#include "ProgressBar.h"
+#include "RenderCommand.h"
+#include "RenderReportFile.h"
+#include "RenderSummary.h"
+#include "StateAndReportFiles.h"
+
+#include <atomic>
+#include <iostream>
+#include <mutex>
+
+namespace
+{
+    // A file in flight holds one temporary file; the state and report files take two more.
+    static_assert (BatchOptions::maxJobs + 2 <= SignalCleanup::maxTemporaryFiles);
+
+    struct Outcome
+    {
+        juce::String summary, failure; // one of them
+        juce::StringArray warnings;
+        juce::var report;
+    };
+
+    // What the render threads hand the main thread, which alone prints.
+    struct BatchState
+    {
+        explicit BatchState (size_t numFiles) : progress (numFiles), outcomes (numFiles) {}
+
+        double overallProgress() const
+        {
+            double sum = 0.0;
+
+            for (const auto& fraction : progress)
+                sum += fraction.load();
+
+            return sum / static_cast<double> (progress.size());
+        }
+
+        std::vector<std::atomic<double>> progress;
+        std::vector<Outcome> outcomes;
+        std::mutex lock;
+        std::vector<size_t> finished; // indices not yet printed, guarded by lock
+        juce::WaitableEvent somethingFinished;
+    };
+
+    Outcome renderOne (const RenderOptions& common, const RenderSettings& settings, const BatchItem& item, std::atomic<double>& progress)
+    {
+        Outcome outcome;
+
+        try
+        {
+            if (findOutputFormat (item.output) == nullptr)
+                throw RenderFailure ("a batch keeps each file's format, and this one is not WAV, AIFF or FLAC; render it alone to one of those");
+
+            auto options = common;
+            options.input = item.input;
+            options.output = item.output;
+
+            const auto rendered = renderFile (options, settings, [&] (double fraction) { progress.store (fraction); });
+            rendered.pendingOutput->commit();
+
+            outcome.summary = summaryLine (rendered);
+            outcome.warnings = renderWarnings (rendered);
+            outcome.report = fileReport (rendered);
+        }
+        catch (const std::exception& error)
+        {
+            outcome.failure = error.what();
+            outcome.report = failedFileReport (item.input, outcome.failure);
+        }
+
+        progress.store (1.0);
+        return outcome;
+    }
+
+    void print (const BatchItem& item, const Outcome& outcome)
+    {
+        const auto name = item.input.getFileName();
+
+        if (outcome.failure.isNotEmpty())
+        {
+            std::cerr << "failed: " << name << ": " << outcome.failure << std::endl;
+            return;
+        }
+
+        for (const auto& warning : outcome.warnings)
+            std::cerr << "warning: " << name << ": " << warning << std::endl;
+
+        std::cout << outcome.summary << std::endl;
+    }
+
+    int numberOfJobs (const BatchOptions& batch, size_t numFiles)
+    {
+        const auto wanted = batch.jobs > 0 ? batch.jobs : juce::SystemStats::getNumCpus();
+        return juce::jlimit (1, juce::jmin (BatchOptions::maxJobs, static_cast<int> (numFiles)), wanted);
+    }
+
+    // Prints each file's lines as it finishes, under a progress bar of the whole batch.
+    int reportUntilAllFinished (const std::vector<BatchItem>& items, BatchState& state)
+    {
+        ProgressBar progressBar;
+        size_t printed = 0;
+        int failures = 0;
+
+        while (printed < items.size())
+        {
+            state.somethingFinished.wait (100);
+            std::vector<size_t> finished;
+
+            {
+                const std::scoped_lock guard (state.lock);
+                std::swap (finished, state.finished);
+            }
+
+            if (! finished.empty())
+                progressBar.hide();
+
+            for (const auto index : finished)
+            {
+                print (items[index], state.outcomes[index]);
+                failures += state.outcomes[index].failure.isNotEmpty() ? 1 : 0;
+            }
+
+            printed += finished.size();
+            progressBar.show (state.overallProgress());
+        }
+
+        return failures;
+    }
+}
+
+bool runBatch (const RenderOptions& common, const BatchOptions& batch)
+{
+    const auto items = planBatch (batch);
+    std::vector<juce::File> audioFiles;
+
+    for (const auto& item : items)
+        audioFiles.insert (audioFiles.end(), { item.input, item.output });
+
+    refuseClashingFiles (common, audioFiles);
+
+    const auto settings = checkSettings (common);
+    StateAndReportFiles records (common);
+
+    BatchState state (items.size());
+    int failures = 0;
+
+    {
+        juce::ThreadPool pool (numberOfJobs (batch, items.size()));
+
+        for (size_t index = 0; index < items.size(); ++index)
+            pool.addJob ([&, index]
+            {
+                state.outcomes[index] = renderOne (common, settings, items[index], state.progress[index]);
+                const std::scoped_lock guard (state.lock);
+                state.finished.push_back (index);
+                state.somethingFinished.signal();
+            });
+
+        failures = reportUntilAllFinished (items, state);
+    }
+
+    std::cerr << items.size() - static_cast<size_t> (failures) << " of " << items.size() << " files rendered"
+              << (failures > 0 ? ", " + juce::String (failures) + " failed" : juce::String()) << std::endl;
+
+    juce::Array<juce::var> fileReports;
+
+    for (const auto& outcome : state.outcomes)
+        fileReports.add (outcome.report);
+
+    records.commit (settings, fileReports);
+    return failures == 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "RenderCommand.h"
+
+// --report: what a run did, as JSON for scripts. The figures are those of the summary lines, at
+// full precision; a figure that cannot be measured, or is -inf, is null.
+
+// One rendered file.
+juce::var fileReport (const RenderedFile& rendered);
+
+// A file of a batch that failed, and why.
+juce::var failedFileReport (const juce::File& input, const juce::String& reason);
+
+// Writes the settings used and the files into the report's temporary file; throws RenderFailure
+// if it cannot.
+void writeReport (SafeOutputFile& reportFile, const RenderOptions& options, const RenderSettings& settings,
+                  const juce::Array<juce::var>& files);

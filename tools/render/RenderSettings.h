@@ -1,0 +1,23 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "PluginProcessor.h"
+
+// The plug-in settings of a run, read and checked once, then given to a fresh processor for every
+// file, so that every file of a batch is rendered with exactly the same ones.
+struct RenderSettings
+{
+    std::optional<juce::MemoryBlock> state;
+    std::optional<juce::File> stateFile;
+    std::vector<std::pair<juce::String, juce::String>> values; // ID and typed text, applied after the state
+};
+
+// Reads the --state file and tries everything on a processor, printing a note on stderr for each
+// value the range clamps. Throws UsageError or RenderFailure for anything it refuses.
+RenderSettings checkSettings (const RenderOptions& options);
+
+// Gives the processor the settings, silently: they have been checked.
+void applySettings (HalvekAudioProcessor& processor, const RenderSettings& settings);
+
+// The state block of a processor with the settings, as the plug-in saves it.
+juce::MemoryBlock stateBlock (const RenderSettings& settings);

@@ -1,0 +1,204 @@
+// Batch renders (IN... --out-dir DIR) through the built program: which files are written, what
+// is said about each, and that nothing that existed is touched.
+
+#include "RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    constexpr double sampleRate = 44100.0;
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    class BatchRender : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder.createDirectory();
+            file ("music").createDirectory();
+            writeAudioFile (file ("music/a.wav"), testSignal (2, 30000), sampleRate, 16);
+            writeAudioFile (file ("music/b.flac"), testSignal (1, 7000), sampleRate, 24);
+            writeAudioFile (file ("music/c.aif"), testSignal (2, 5000), sampleRate, 16);
+            file ("music/notes.txt").replaceWithText ("not audio");
+            writeAudioFile (file ("music/.hidden.wav"), testSignal (1, 3000), sampleRate, 16);
+            file ("music/sub").createDirectory();
+            writeAudioFile (file ("music/sub/d.wav"), testSignal (1, 3000), sampleRate, 16);
+            file ("other").createDirectory();
+            writeAudioFile (file ("other/a.wav"), testSignal (1, 3000), sampleRate, 16);
+            file ("bad.wav").replaceWithText ("RIFF, but not really");
+        }
+
+        void TearDown() override { folder.deleteRecursively(); }
+
+        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
+
+        // Everything in the folder, hidden files included (a temporary file left would show).
+        juce::StringArray contentsOf (const juce::String& name) const
+        {
+            juce::StringArray names;
+
+            for (const auto& entry : file (name).findChildFiles (juce::File::findFilesAndDirectories, false))
+                names.add (entry.getFileName());
+
+            names.sort (false);
+            return names;
+        }
+
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                      .getNonexistentChildFile ("corvane-batch-test", "");
+    };
+}
+
+TEST_F (BatchRender, EachFileIsRenderedOrNamedWithItsReason)
+{
+    struct Case
+    {
+        const char* description;
+        juce::StringArray inputs;        // below the test folder
+        juce::StringArray extra;
+        int exitCode;
+        juce::StringArray messages;
+        juce::StringArray outputs;       // what out/ holds afterwards
+    };
+
+    const Case cases[] {
+        { "three good files in mixed formats", { "music/a.wav", "music/b.flac", "music/c.aif" }, {}, 0,
+          { "a.wav (44100 Hz, stereo, 16-bit, 30000 frames)", "b.flac (44100 Hz, mono, 24-bit, 7000 frames)",
+            "c.aif (44100 Hz, stereo, 16-bit, 5000 frames)", "3 of 3 files rendered" },
+          { "a.wav", "b.flac", "c.aif" } },
+        { "an unreadable file does not stop the others", { "music/a.wav", "bad.wav", "music/c.aif" }, { "-j", "1" }, 1,
+          { "failed: bad.wav: cannot read " + juce::String (path ("bad.wav")) + ": not an audio file", "2 of 3 files rendered, 1 failed" },
+          { "a.wav", "c.aif" } },
+        { "a missing file and a format not written", { "music/a.wav", "missing.wav", "music/notes.txt" }, {}, 1,
+          { "failed: missing.wav: cannot read", "failed: notes.txt: a batch keeps each file's format", "1 of 3 files rendered, 2 failed" },
+          { "a.wav" } },
+        { "an existing output is kept without --force", { "music/a.wav", "music/b.flac" }, {}, 1,
+          { "failed: b.flac: " + juce::String (path ("out/b.flac")) + " already exists; add --force to replace it", "a.wav (" },
+          { "a.wav", "b.flac" } },
+        { "a clash of output names renders nothing", { "music/a.wav", "music/c.aif", "other/a.wav" }, {}, 1,
+          { juce::String (path ("music/a.wav")) + " and " + path ("other/a.wav") + " would both be written to " + path ("out/a.wav")
+            + "; nothing was rendered" },
+          {} },
+        { "a folder gives its audio files, not hidden, not in subfolders", { "music" }, { "-j", "4" }, 0,
+          { "a.wav (", "b.flac (", "c.aif (", "3 of 3 files rendered" },
+          { "a.wav", "b.flac", "c.aif" } },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        file ("out").deleteRecursively();
+        file ("out").createDirectory();
+        const auto existing = juce::String ("keep me");
+
+        if (juce::String (testCase.description).contains ("existing"))
+            file ("out/b.flac").replaceWithText (existing);
+
+        juce::StringArray arguments;
+
+        for (const auto& input : testCase.inputs)
+            arguments.add (path (input));
+
+        arguments.addArray ({ "--out-dir", path ("out"), "--set", "drive=6" });
+        arguments.addArray (testCase.extra);
+        const auto run = runRenderer (arguments);
+
+        EXPECT_EQ (run.exitCode, testCase.exitCode) << testCase.description << "\n" << run.output;
+        EXPECT_EQ (contentsOf ("out"), testCase.outputs) << testCase.description << "\n" << run.output;
+
+        for (const auto& message : testCase.messages)
+            EXPECT_TRUE (run.output.contains (message)) << testCase.description << ": " << message << "\n" << run.output;
+
+        if (juce::String (testCase.description).contains ("existing"))
+            EXPECT_EQ (file ("out/b.flac").loadFileAsString(), existing) << testCase.description;
+
+        // Outputs keep their input's format and depth.
+        for (const auto& output : testCase.outputs)
+            if (! juce::String (testCase.description).contains ("existing") || output != "b.flac")
+            {
+                const auto written = readAudioFile (file ("out/" + output));
+                const auto original = readAudioFile (file ("music/" + output));
+                EXPECT_EQ (written.formatName, original.formatName) << testCase.description << ": " << output;
+                EXPECT_EQ (written.bits, original.bits) << testCase.description << ": " << output;
+                EXPECT_EQ (written.samples.getNumSamples(), original.samples.getNumSamples()) << testCase.description << ": " << output;
+            }
+    }
+}
+
+TEST_F (BatchRender, ParallelRendersAreTheSingleFileRenders)
+{
+    const juce::StringArray settings { "--set", "drive=12", "--set", "oversample=4x", "--set", "color=S", "--match-loudness" };
+
+    for (const auto* jobs : { "1", "4" })
+    {
+        const auto out = juce::String ("out-") + jobs;
+        file (out).createDirectory();
+        auto arguments = juce::StringArray { path ("music/a.wav"), path ("music/b.flac"), path ("music/c.aif"), "--out-dir", path (out), "-j", jobs };
+        arguments.addArray (settings);
+        const auto run = runRenderer (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+    }
+
+    for (const auto* name : { "a.wav", "b.flac", "c.aif" })
+    {
+        auto arguments = juce::StringArray { path ("music/" + juce::String (name)), path ("alone-" + juce::String (name)) };
+        arguments.addArray (settings);
+        ASSERT_EQ (runRenderer (arguments).exitCode, 0) << name;
+
+        const auto alone = bytesOf (file ("alone-" + juce::String (name)));
+        EXPECT_GT (alone.getSize(), 1000u) << name;
+        EXPECT_TRUE (bytesOf (file ("out-1/" + juce::String (name))) == alone) << name << " with -j 1";
+        EXPECT_TRUE (bytesOf (file ("out-4/" + juce::String (name))) == alone) << name << " with -j 4";
+    }
+}
+
+TEST_F (BatchRender, ReportAndStateCoverTheWholeBatch)
+{
+    file ("out").createDirectory();
+    const auto run = runRenderer ({ path ("music/a.wav"), path ("bad.wav"), "--out-dir", path ("out"), "--set", "drive=3",
+                                    "--report", path ("report.json"), "--save-state", path ("used.state") });
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+
+    const auto report = juce::JSON::parse (file ("report.json"));
+    ASSERT_EQ (report["files"].size(), 2) << file ("report.json").loadFileAsString();
+    EXPECT_EQ (report["files"][0]["output"].toString(), path ("out/a.wav"));
+    EXPECT_TRUE (run.output.contains (juce::String (static_cast<double> (report["files"][0]["output_loudness"]["integrated_lufs"]), 1) + " LUFS"));
+    EXPECT_EQ (report["files"][1]["input"].toString(), path ("bad.wav"));
+    EXPECT_TRUE (report["files"][1]["error"].toString().contains ("not an audio file"));
+    EXPECT_EQ (report["parameters"]["drive"].toString(), "3.00");
+
+    const auto state = stateWith ({ { "drive", "3" } });
+    EXPECT_TRUE (bytesOf (file ("used.state")) == state);
+}
+
+TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
+{
+    file ("out").createDirectory();
+    file ("empty").createDirectory();
+    file ("empty/notes.txt").replaceWithText ("not audio");
+
+    const std::pair<juce::StringArray, const char*> cases[] {
+        { { path ("music/a.wav"), "--out-dir", path ("nowhere") }, "the output folder " },
+        { { path ("empty"), "--out-dir", path ("out") }, "no audio files to render" },
+        { { "--out-dir", path ("out") }, "--out-dir needs at least one input" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "-j", "0" }, "-j wants a number of files" },
+        { { path ("music/a.wav"), path ("out/a.wav"), "-j", "2" }, "add --out-dir DIR" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "--report", path ("out/a.wav") }, "would overwrite a file" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "--set", "colour=R" }, "colour" },
+    };
+
+    for (const auto& [arguments, message] : cases)
+    {
+        const auto run = runRenderer (arguments);
+        EXPECT_NE (run.exitCode, 0) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (run.output.contains (message)) << message << "\n" << run.output;
+        EXPECT_TRUE (contentsOf ("out").isEmpty()) << arguments.joinIntoString (" ");
+    }
+}
