@@ -22,13 +22,10 @@ public:
 
     void process (const juce::dsp::AudioBlock<float>& block) noexcept
     {
-        const auto numChannels = block.getNumChannels();
-        jassert (numChannels <= 2);
+        const lanes::BlockChannels channels (block);
 
-        if (numChannels == 0)
+        if (channels.count == 0)
             return;
-
-        float* channels[2] = { block.getChannelPointer (0), block.getChannelPointer (numChannels - 1) };
 
         // A local copy lets the memories stay in registers: a store of samples could otherwise
         // overwrite them, as far as the compiler knows, and every feedback loop would go through memory.
@@ -36,9 +33,9 @@ public:
 
         for (size_t i = 0; i < block.getNumSamples(); ++i)
         {
-            auto frame = lanes::loadFrame (channels, numChannels, i);
+            auto frame = lanes::loadFrame (channels.pointers, channels.count, i);
             std::apply ([&frame] (auto&... each) { ((frame = each.processSample (frame)), ...); }, working);
-            lanes::storeFrame (frame, channels, numChannels, i);
+            lanes::storeFrame (frame, channels.pointers, channels.count, i);
         }
 
         std::apply ([] (auto&... each) { (each.snapToZero(), ...); }, working);

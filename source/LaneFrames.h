@@ -57,6 +57,22 @@ namespace lanes
         return b ^ (bitsOf (a ^ bitsOf (b)) & mask);
     }
 
+    // A block's one or two channels, as the frame functions below take them: a mono block's channel
+    // stands in both places.
+    struct BlockChannels
+    {
+        explicit BlockChannels (const juce::dsp::AudioBlock<float>& block) noexcept
+            : count (block.getNumChannels()),
+              pointers { count > 0 ? block.getChannelPointer (0) : nullptr,
+                         count > 0 ? block.getChannelPointer (count - 1) : nullptr }
+        {
+            jassert (count <= 2);
+        }
+
+        size_t count;
+        float* pointers[2];
+    };
+
     // Frame `index` of the block's channels (one or two), lanes beyond them zero.
     inline Lanes loadFrame (const float* const* channels, size_t numChannels, size_t index) noexcept
     {

@@ -25,13 +25,10 @@ public:
 
     void process (const juce::dsp::AudioBlock<float>& block) noexcept
     {
-        const auto numChannels = block.getNumChannels();
-        jassert (numChannels <= 2);
+        const lanes::BlockChannels channels (block);
 
-        if (numChannels == 0)
+        if (channels.count == 0)
             return;
-
-        float* channels[2] = { block.getChannelPointer (0), block.getChannelPointer (numChannels - 1) };
         const auto numSamples = block.getNumSamples();
         const auto numSteps = numSamples + lag;
 
@@ -45,7 +42,7 @@ public:
         const auto step = [&] (size_t t, auto atBlockEdge)
         {
             auto previous = outputs;
-            const auto input = t < numSamples ? lanes::loadFrame (channels, numChannels, t) : lanes::Lanes::expand (0.0f);
+            const auto input = t < numSamples ? lanes::loadFrame (channels.pointers, channels.count, t) : lanes::Lanes::expand (0.0f);
 
             for (size_t k = 0; k < numRegisters; ++k)
             {
@@ -66,7 +63,7 @@ public:
             if (t >= lag)
             {
                 const auto last = outputs[numRegisters - 1];
-                lanes::storeFrame (numFilters % 2 == 1 ? last : lanes::secondFrameTwice (last), channels, numChannels, t - lag);
+                lanes::storeFrame (numFilters % 2 == 1 ? last : lanes::secondFrameTwice (last), channels.pointers, channels.count, t - lag);
             }
         };
 
