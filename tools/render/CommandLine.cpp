@@ -140,8 +140,10 @@ namespace
     struct RenderArguments
     {
         juce::StringArray files;
-        std::optional<juce::File> outputDirectory;
+        std::optional<juce::File> outputDirectory, manifest;
         std::optional<int> jobs;
+        std::optional<Shard> shard;
+        bool skipExisting = false;
         bool ceilingGiven = false;
     };
 
@@ -162,6 +164,12 @@ namespace
             options.report = fileFromArgument (reader.valueOf (argument));
         else if (name == "--out-dir")
             given.outputDirectory = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--manifest")
+            given.manifest = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--shard")
+            given.shard = parseShard (reader.valueOf (argument));
+        else if (argument == "--skip-existing")
+            given.skipExisting = true;
         else if (name == "-j" || name == "--jobs")
             given.jobs = parseJobs (reader.valueOf (argument));
         else if (name == "--set")
@@ -181,15 +189,26 @@ namespace
     void parseBatch (const RenderArguments& given, Invocation& invocation)
     {
         invocation.command = Invocation::Command::batch;
+        auto& batch = invocation.batch;
 
-        if (given.files.isEmpty())
+        if (given.manifest)
+        {
+            if (given.outputDirectory || ! given.files.isEmpty())
+                throw UsageError ("--manifest names every input and output; drop " + (given.outputDirectory ? juce::String ("--out-dir") : "'" + given.files[0] + "'"));
+
+            batch.manifest = given.manifest;
+        }
+        else if (given.files.isEmpty())
             throw UsageError ("--out-dir needs at least one input file or folder");
+        else
+            batch.outputDirectory = *given.outputDirectory;
 
         for (const auto& file : given.files)
-            invocation.batch.inputs.push_back (fileFromArgument (file));
+            batch.inputs.push_back (fileFromArgument (file));
 
-        invocation.batch.outputDirectory = *given.outputDirectory;
-        invocation.batch.jobs = given.jobs.value_or (0);
+        batch.jobs = given.jobs.value_or (0);
+        batch.shard = given.shard.value_or (Shard {});
+        batch.skipExisting = given.skipExisting;
     }
 
     void parseRender (ArgumentReader& reader, Invocation& invocation)
@@ -214,11 +233,14 @@ namespace
         if (given.ceilingGiven && ! options.matchLoudness)
             throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
 
-        if (given.outputDirectory)
+        if (given.outputDirectory || given.manifest)
             return parseBatch (given, invocation);
 
         if (given.jobs)
             throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
+
+        if (given.shard || given.skipExisting)
+            throw UsageError (juce::String (given.shard ? "--shard" : "--skip-existing") + " works on a batch; add --manifest FILE or --out-dir DIR");
 
         const auto& files = given.files;
 
