@@ -293,6 +293,8 @@ juce::String usageText()
   corvane-render IN... --out-dir DIR [options]
                                       render several files, or every audio file of a folder IN,
                                       into DIR under their own names and formats
+  corvane-render --manifest FILE [options]
+                                      render the jobs of a manifest, each with its own settings
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
@@ -329,6 +331,17 @@ Batch (--out-dir DIR, which must exist):
   A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
   same name are refused before anything renders. A file that fails is named with its reason and the
   others go on; the exit status is then 1. --report writes one report for the whole batch.
+
+Catalogues (--manifest FILE, a batch whose jobs each name their output and settings):
+  The manifest has one job a line, tab-separated: input, output, then ID=VALUE settings that
+  override --set. Lines starting with # and blank lines are ignored; relative paths are relative
+  to the manifest's folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
+  Every line is checked before anything renders; a bad line is named with its number (exit 2).
+  --shard K/N        render only shard K of N (1 <= K <= N): job i, counted from 1, is in shard
+                     ((i - 1) mod N) + 1, so N processes render every job once (also with --out-dir)
+  --skip-existing    leave a job whose output exists alone: outputs appear only whole, so running
+                     a stopped run again resumes it (--force then replaces only --report and
+                     --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
 130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).

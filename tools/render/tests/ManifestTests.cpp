@@ -40,7 +40,8 @@ namespace
             return names;
         }
 
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-manifest-test", "");
+        // A name of its own: ctest runs these tests as processes side by side.
+        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-manifest-test-" + juce::Uuid().toString());
     };
 }
 
