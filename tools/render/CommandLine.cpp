@@ -140,8 +140,10 @@ namespace
     struct RenderArguments
     {
         juce::StringArray files;
-        std::optional<juce::File> outputDirectory;
+        std::optional<juce::File> outputDirectory, manifest;
         std::optional<int> jobs;
+        std::optional<Shard> shard;
+        bool skipExisting = false;
         bool ceilingGiven = false;
     };
 
@@ -162,6 +164,12 @@ namespace
             options.report = fileFromArgument (reader.valueOf (argument));
         else if (name == "--out-dir")
             given.outputDirectory = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--manifest")
+            given.manifest = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--shard")
+            given.shard = parseShard (reader.valueOf (argument));
+        else if (argument == "--skip-existing")
+            given.skipExisting = true;
         else if (name == "-j" || name == "--jobs")
             given.jobs = parseJobs (reader.valueOf (argument));
         else if (name == "--set")
@@ -181,15 +189,26 @@ namespace
     void parseBatch (const RenderArguments& given, Invocation& invocation)
     {
         invocation.command = Invocation::Command::batch;
+        auto& batch = invocation.batch;
 
-        if (given.files.isEmpty())
+        if (given.manifest)
+        {
+            if (given.outputDirectory || ! given.files.isEmpty())
+                throw UsageError ("--manifest names every input and output; drop " + (given.outputDirectory ? juce::String ("--out-dir") : "'" + given.files[0] + "'"));
+
+            batch.manifest = given.manifest;
+        }
+        else if (given.files.isEmpty())
             throw UsageError ("--out-dir needs at least one input file or folder");
+        else
+            batch.outputDirectory = *given.outputDirectory;
 
         for (const auto& file : given.files)
-            invocation.batch.inputs.push_back (fileFromArgument (file));
+            batch.inputs.push_back (fileFromArgument (file));
 
-        invocation.batch.outputDirectory = *given.outputDirectory;
-        invocation.batch.jobs = given.jobs.value_or (0);
+        batch.jobs = given.jobs.value_or (0);
+        batch.shard = given.shard.value_or (Shard {});
+        batch.skipExisting = given.skipExisting;
     }
 
     void parseRender (ArgumentReader& reader, Invocation& invocation)
@@ -214,11 +233,14 @@ namespace
         if (given.ceilingGiven && ! options.matchLoudness)
             throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
 
-        if (given.outputDirectory)
+        if (given.outputDirectory || given.manifest)
             return parseBatch (given, invocation);
 
         if (given.jobs)
             throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
+
+        if (given.shard || given.skipExisting)
+            throw UsageError (juce::String (given.shard ? "--shard" : "--skip-existing") + " works on a batch; add --manifest FILE or --out-dir DIR");
 
         const auto& files = given.files;
 
@@ -271,6 +293,8 @@ juce::String usageText()
   corvane-render IN... --out-dir DIR [options]
                                       render several files, or every audio file of a folder IN,
                                       into DIR under their own names and formats
+  corvane-render --manifest FILE [options]
+                                      render the jobs of a manifest, each with its own settings
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
@@ -307,6 +331,17 @@ Batch (--out-dir DIR, which must exist):
   A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
   same name are refused before anything renders. A file that fails is named with its reason and the
   others go on; the exit status is then 1. --report writes one report for the whole batch.
+
+Catalogues (--manifest FILE, a batch whose jobs each name their output and settings):
+  The manifest has one job a line, tab-separated: input, output, then ID=VALUE settings that
+  override --set. Lines starting with # and blank lines are ignored; relative paths are relative
+  to the manifest's folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
+  Every line is checked before anything renders; a bad line is named with its number (exit 2).
+  --shard K/N        render only shard K of N (1 <= K <= N): job i, counted from 1, is in shard
+                     ((i - 1) mod N) + 1, so N processes render every job once (also with --out-dir)
+  --skip-existing    leave a job whose output exists alone: outputs appear only whole, so running
+                     a stopped run again resumes it (--force then replaces only --report and
+                     --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
 130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SampleFormat.h"
+#include "Shard.h"
 
 #include <juce_core/juce_core.h>
 
@@ -29,12 +30,15 @@ struct RenderOptions
     double ceilingDbtp = 0.0; // the true peak over which --match-loudness warns
 };
 
-// Several inputs, each rendered into the folder under its own name.
+// Several inputs, each rendered into the folder under its own name, or the jobs of a manifest.
 struct BatchOptions
 {
     std::vector<juce::File> inputs; // files, or folders whose audio files are all rendered
     juce::File outputDirectory;
+    std::optional<juce::File> manifest; // instead of inputs and outputDirectory
     int jobs = 0;                   // files rendered at once; 0: one per core
+    Shard shard;
+    bool skipExisting = false;
 
     static constexpr int maxJobs = 64;
 };

@@ -54,7 +54,7 @@ std::vector<BatchItem> planBatch (const BatchOptions& batch)
             throw RenderFailure (writer->second.getFullPathName() + " and " + input.getFullPathName() + " would both be written to "
                                  + output.getFullPathName() + "; nothing was rendered");
 
-        items.push_back ({ input, output });
+        items.push_back ({ input, output, {}, 0 });
     }
 
     return items;

@@ -2,10 +2,13 @@
 
 #include "CommandLine.h"
 
-// One file of a batch: where it is read and where its result goes.
+// One file of a batch: where it is read and where its result goes, and for a manifest's job its
+// own settings (applied after the run's) and its line.
 struct BatchItem
 {
     juce::File input, output;
+    std::vector<std::pair<juce::String, juce::String>> settings;
+    int line = 0;
 };
 
 // The files a batch renders, in order: each input named, and the audio files of each folder named

@@ -2,6 +2,8 @@
 
 #include "BatchPlan.h"
 #include "Failures.h"
+#include "JobSelection.h"
+#include "Manifest.h"
 #include "OutputFormat.h"
 #include "ProgressBar.h"
 #include "RenderCommand.h"
@@ -47,6 +49,18 @@ namespace
         juce::WaitableEvent somethingFinished;
     };
 
+    // A manifest's job in the report: its line and its own settings, as written there.
+    void noteManifestJob (juce::var& report, const BatchItem& item)
+    {
+        auto* settings = new juce::DynamicObject();
+
+        for (const auto& [id, text] : item.settings)
+            settings->setProperty (id, text);
+
+        report.getDynamicObject()->setProperty ("manifest_line", item.line);
+        report.getDynamicObject()->setProperty ("settings", settings);
+    }
+
     Outcome renderOne (const RenderOptions& common, const RenderSettings& settings, const BatchItem& item, std::atomic<double>& progress)
     {
         Outcome outcome;
@@ -60,7 +74,10 @@ namespace
             options.input = item.input;
             options.output = item.output;
 
-            const auto rendered = renderFile (options, settings, [&] (double fraction) { progress.store (fraction); });
+            auto ownSettings = settings;
+            ownSettings.values.insert (ownSettings.values.end(), item.settings.begin(), item.settings.end());
+
+            const auto rendered = renderFile (options, ownSettings, [&] (double fraction) { progress.store (fraction); });
             rendered.pendingOutput->commit();
 
             outcome.summary = summaryLine (rendered);
@@ -73,13 +90,16 @@ namespace
             outcome.report = failedFileReport (item.input, outcome.failure);
         }
 
+        if (item.line > 0)
+            noteManifestJob (outcome.report, item);
+
         progress.store (1.0);
         return outcome;
     }
 
     void print (const BatchItem& item, const Outcome& outcome)
     {
-        const auto name = item.input.getFileName();
+        const auto name = (item.line > 0 ? "line " + juce::String (item.line) + ", " : juce::String()) + item.input.getFileName();
 
         if (outcome.failure.isNotEmpty())
         {
@@ -96,7 +116,7 @@ namespace
     int numberOfJobs (const BatchOptions& batch, size_t numFiles)
     {
         const auto wanted = batch.jobs > 0 ? batch.jobs : juce::SystemStats::getNumCpus();
-        return juce::jlimit (1, juce::jmin (BatchOptions::maxJobs, static_cast<int> (numFiles)), wanted);
+        return juce::jlimit (1, juce::jmin (BatchOptions::maxJobs, static_cast<int> (std::max<size_t> (numFiles, 1))), wanted);
     }
 
     // Prints each file's lines as it finishes, under a progress bar of the whole batch.
@@ -135,7 +155,7 @@ namespace
 
 bool runBatch (const RenderOptions& common, const BatchOptions& batch)
 {
-    const auto items = planBatch (batch);
+    const auto items = selectJobs (batch.manifest ? readManifest (*batch.manifest) : planBatch (batch), batch);
     std::vector<juce::File> audioFiles;
 
     for (const auto& item : items)

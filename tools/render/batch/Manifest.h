@@ -1,0 +1,19 @@
+#pragma once
+
+#include "BatchPlan.h"
+
+// --manifest FILE: a catalogue as a job list, one job a line, tab-separated: input, output, then
+// the job's own settings as ID=VALUE. Lines starting with '#' and blank lines are ignored; relative
+// paths are relative to the manifest's folder. A manifest is outside input, so it is bounded.
+struct ManifestLimits
+{
+    static constexpr size_t maxBytes = 16 << 20;
+    static constexpr int maxLines = 100000;
+    static constexpr int maxLineBytes = 16384;
+};
+
+// Every job of the manifest, in file order, each line checked (its columns, the output's format,
+// each ID and value against the processor, outputs written twice or over an input of any line)
+// before anything renders. Throws UsageError naming the first bad line and what is wrong, or
+// RenderFailure when the file cannot be read.
+std::vector<BatchItem> readManifest (const juce::File& manifest);
