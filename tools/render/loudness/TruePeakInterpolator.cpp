@@ -40,6 +40,9 @@ TruePeakInterpolator::TruePeakInterpolator (unsigned long sampleRate)
 
     taps = static_cast<int> (phases[1].size());
 
+    if (taps != 12 && taps != 24)
+        throw std::logic_error ("unexpected true-peak filter taps");
+
     for (unsigned int phase = 1; phase < factor; ++phase)
     {
         if (phases[phase].size() != static_cast<size_t> (taps))

@@ -23,14 +23,26 @@ public:
     // points into frames that reach historyLength() back.
     DoublePair peakAt (const DoublePair* frame, DoublePair peak) const noexcept
     {
-        for (size_t phase = 0; phase < coefficients.size(); phase += static_cast<size_t> (taps))
+        // The two tap counts the library's filter has, each unrolled by the compiler.
+        return taps == 12 ? peakWith<12> (frame, peak) : peakWith<24> (frame, peak);
+    }
+
+    // The library rounds each interpolated value to float before comparing; rounding keeps order,
+    // so rounding the largest once gives the same peak.
+    static double asLibraryRounds (double peak) noexcept { return static_cast<double> (static_cast<float> (peak)); }
+
+private:
+    template <int phaseTaps>
+    DoublePair peakWith (const DoublePair* frame, DoublePair peak) const noexcept
+    {
+        for (size_t phase = 0; phase < coefficients.size(); phase += phaseTaps)
         {
             const auto* c = coefficients.data() + phase;
             // The library starts from 0.0 and adds the first product: the same value but for the
             // sign of a zero, which the magnitude drops.
             auto sum = frame[0] * c[0];
 
-            for (int t = 1; t < taps; ++t)
+            for (int t = 1; t < phaseTaps; ++t)
                 sum = sum + frame[-t] * c[t];
 
             peak = peak.raisedTo (sum.magnitude());
@@ -39,11 +51,6 @@ public:
         return peak;
     }
 
-    // The library rounds each interpolated value to float before comparing; rounding keeps order,
-    // so rounding the largest once gives the same peak.
-    static double asLibraryRounds (double peak) noexcept { return static_cast<double> (static_cast<float> (peak)); }
-
-private:
     int taps = 0;                         // per phase
     std::vector<DoublePair> coefficients; // phases 1 to factor - 1, taps each, newest sample's first
 };
