@@ -1,26 +1,15 @@
 #include "LoudnessMeter.h"
 
-#include <ebur128.h>
+#include "GatingBlocks.h"
+#include "KWeightingFilter.h"
+#include "TruePeakInterpolator.h"
 
 #include <limits>
 #include <stdexcept>
 
-struct LoudnessMeter::Library
-{
-    explicit Library (ebur128_state* started) : state (started)
-    {
-        if (state == nullptr)
-            throw std::bad_alloc();
-    }
-
-    ~Library() { ebur128_destroy (&state); }
-
-    ebur128_state* state;
-};
-
 namespace
 {
-    // Interleaving goes through a fixed scratch buffer, whatever size of block is added.
+    // Frames go through a fixed scratch buffer, whatever size of block is added.
     constexpr int chunkFrames = 4096;
 
     // The loudness range is read from 3 s short-term windows; before the first one there is none.
@@ -28,34 +17,35 @@ namespace
 
     constexpr auto unmeasurable = std::numeric_limits<double>::quiet_NaN();
 
-    void check (int result)
-    {
-        if (result == EBUR128_ERROR_NOMEM)
-            throw std::bad_alloc();
-    }
-
     double decibels (double gain)
     {
         return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity();
     }
+
 }
+
+struct LoudnessMeter::Kernels
+{
+    Kernels (unsigned long rate, bool dualMono)
+        : filter (rate), interpolator (rate), gating (rate, dualMono),
+          frames (static_cast<size_t> (interpolator.historyLength() + chunkFrames))
+    {
+    }
+
+    KWeightingFilter filter;
+    TruePeakInterpolator interpolator;
+    GatingBlocks gating;
+    DoublePair interpolatedPeak = DoublePair::expand (0.0);
+    std::vector<DoublePair> frames; // the interpolator's history, then the frames being measured
+};
 
 LoudnessMeter::LoudnessMeter (int channels, double rate) : numChannels (channels), sampleRate (rate)
 {
     if (numChannels != 1 && numChannels != 2)
         throw std::invalid_argument ("loudness is measured on mono or stereo, not " + std::to_string (numChannels) + " channels");
 
-    if (! (sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate))
-        return;
-
-    library = std::make_unique<Library> (ebur128_init (static_cast<unsigned int> (numChannels),
-                                                       static_cast<unsigned long> (std::lround (sampleRate)),
-                                                       EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK));
-
-    if (numChannels == 1)
-        ebur128_set_channel (library->state, 0, EBUR128_DUAL_MONO);
-
-    interleaved.resize (static_cast<size_t> (chunkFrames * numChannels));
+    if (sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate)
+        kernels = std::make_unique<Kernels> (static_cast<unsigned long> (std::lround (sampleRate)), numChannels == 1);
 }
 
 LoudnessMeter::~LoudnessMeter() = default;
@@ -70,53 +60,86 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startSample
 
     framesAdded += numSamples;
 
-    if (library == nullptr)
+    if (kernels == nullptr)
         return;
 
-    using Samples = juce::AudioData::Format<juce::AudioData::Float32, juce::AudioData::NativeEndian>;
+    const auto history = kernels->interpolator.historyLength();
+    const auto* left = buffer.getReadPointer (0, startSample);
+    const auto* right = numChannels > 1 ? buffer.getReadPointer (1, startSample) : nullptr;
 
-    for (int done = 0; done < numSamples; done += chunkFrames)
+    for (int done = 0; done < numSamples;)
     {
-        const auto frames = juce::jmin (chunkFrames, numSamples - done);
-        const float* channels[2] {};
+        // A chunk never crosses a 100 ms boundary: the gating blocks end there.
+        const auto frames = juce::jmin (chunkFrames, numSamples - done, kernels->gating.roomInSegment());
+        auto* chunk = kernels->frames.data() + history;
 
-        for (int channel = 0; channel < numChannels; ++channel)
-            channels[channel] = buffer.getReadPointer (channel, startSample + done);
+        for (int i = 0; i < frames; ++i)
+            chunk[i] = DoublePair::of (left[done + i], right != nullptr ? right[done + i] : 0.0);
 
-        juce::AudioData::interleaveSamples (juce::AudioData::NonInterleavedSource<Samples> { channels, numChannels },
-                                            juce::AudioData::InterleavedDest<Samples> { interleaved.data(), numChannels },
-                                            frames);
-        check (ebur128_add_frames_float (library->state, interleaved.data(), static_cast<size_t> (frames)));
+        measure (frames);
+        std::copy (chunk + frames - history, chunk + frames, kernels->frames.data());
+        done += frames;
     }
+}
+
+// The three kernels over one chunk, in one loop so that the filter's chain of dependent operations
+// overlaps the interpolator's independent ones. State is copied in and out so that the compiler
+// keeps it in registers.
+void LoudnessMeter::measure (int numFrames)
+{
+    // libebur128 filters and oversamples with flush-to-zero on; the weighted samples of a decaying
+    // tail depend on it. JUCE's scope also treats denormal inputs as zero, which changes nothing
+    // here: under flush-to-zero no operand of these kernels is ever denormal.
+    const juce::ScopedNoDenormals flushToZero;
+    auto filter = kernels->filter;
+    auto peak = kernels->interpolatedPeak;
+    const auto& interpolator = kernels->interpolator;
+    const auto* chunk = kernels->frames.data() + interpolator.historyLength();
+    auto* squares = kernels->gating.nextSquares();
+
+    if (interpolator.isActive())
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto weighted = filter.process (chunk[i]);
+            squares[i] = weighted * weighted;
+            peak = interpolator.peakAt (chunk + i, peak);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < numFrames; ++i)
+        {
+            const auto weighted = filter.process (chunk[i]);
+            squares[i] = weighted * weighted;
+        }
+    }
+
+    kernels->filter = filter;
+    kernels->interpolatedPeak = peak;
+    kernels->gating.addSquares (numFrames);
 }
 
 LoudnessFigures LoudnessMeter::figures() const
 {
     LoudnessFigures result { unmeasurable, unmeasurable, unmeasurable, decibels (samplePeak) };
 
-    if (library == nullptr)
+    if (kernels == nullptr)
         return result;
 
-    // The library gives -inf when no block passes the gates: silence, or under 400 ms.
-    double integrated = 0.0;
-    check (ebur128_loudness_global (library->state, &integrated));
+    // -inf when no block passes the gates: silence, or under 400 ms.
+    const auto integrated = kernels->gating.integratedLufs();
 
     if (std::isfinite (integrated))
         result.integratedLufs = integrated;
 
     if (result.isMeasurable() && static_cast<double> (framesAdded) >= shortTermWindowSeconds * sampleRate)
-        check (ebur128_loudness_range (library->state, &result.rangeLu));
+        result.rangeLu = kernels->gating.rangeLu();
 
-    double truePeak = 0.0;
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        double peak = 0.0;
-        ebur128_true_peak (library->state, static_cast<unsigned int> (channel), &peak);
-        truePeak = juce::jmax (truePeak, peak);
-    }
-
-    result.truePeakDbtp = decibels (truePeak);
+    // The library's true peak of a channel is the larger of its interpolated and sample peaks;
+    // the sample peak is exactly a float's magnitude.
+    const auto interpolated = juce::jmax (kernels->interpolatedPeak.lane0(), kernels->interpolatedPeak.lane1());
+    result.truePeakDbtp = decibels (juce::jmax (TruePeakInterpolator::asLibraryRounds (interpolated), static_cast<double> (samplePeak)));
     return result;
 }
 

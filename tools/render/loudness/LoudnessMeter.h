@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <memory>
-#include <vector>
 
 // What a mastering engineer reads off a loudness meter (EBU R128). A figure that cannot be
 // measured is NaN, never a number that looks like one.
@@ -18,27 +17,25 @@ struct LoudnessFigures
     bool isMeasurable() const { return std::isfinite (integratedLufs); }
 };
 
-// libebur128 fed block by block, with EBU R128's rules for mono and stereo:
-// - stereo: left and right weighted 1.0 each (the library's default);
+// EBU R128 figures with libebur128's arithmetic (its exact mode), on kernels that do both channels
+// at once: every figure has the bits the library gives. With EBU R128's rules for mono and stereo:
+// - stereo: left and right weighted 1.0 each;
 // - mono: counted as dual mono, as if the one channel played on both loudspeakers, so a mono
-//   file reads what the same signal in both channels of a stereo file reads. The library alone
-//   would count a mono channel once, 3 LU lower, which is not how a mono master is heard.
-// The library keeps every 100 ms gating block for exact integrated and range figures (its
-// histogram mode would round them to 0.1 LU): about a megabyte per hour of audio.
+//   file reads what the same signal in both channels of a stereo file reads.
+// Memory: 3 s of weighted audio and a double per 100 ms gating block (about 0.3 MB per hour).
 class LoudnessMeter
 {
 public:
-    // One or two channels. Throws std::invalid_argument for other channel counts and
-    // std::bad_alloc if the library cannot start. Outside 8 to 768 kHz (where the K-weighting
-    // filter no longer holds, or the library's windows grow huge) every figure but the sample
-    // peak is unmeasurable.
+    // One or two channels. Throws std::invalid_argument for other channel counts. Outside 8 to
+    // 768 kHz (where the K-weighting filter no longer holds, or the 3 s window grows huge) every
+    // figure but the sample peak is unmeasurable.
     LoudnessMeter (int numChannels, double sampleRate);
     ~LoudnessMeter();
 
     LoudnessMeter (const LoudnessMeter&) = delete;
     LoudnessMeter& operator= (const LoudnessMeter&) = delete;
 
-    // The buffer has the meter's channels. Throws std::bad_alloc if the library runs out of memory.
+    // The buffer has the meter's channels. Throws std::bad_alloc when out of memory.
     void add (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     LoudnessFigures figures() const;
@@ -46,13 +43,14 @@ public:
     static constexpr double lowestSampleRate = 8000.0, highestSampleRate = 768000.0;
 
 private:
-    struct Library;
-    std::unique_ptr<Library> library;
+    void measure (int numFrames);
+
+    struct Kernels;
+    std::unique_ptr<Kernels> kernels;
     int numChannels;
     double sampleRate;
     juce::int64 framesAdded = 0;
     float samplePeak = 0.0f;
-    std::vector<float> interleaved;
 };
 
 // The figures of a whole buffer.
