@@ -32,8 +32,8 @@ namespace
         return head;
     }
 
-    // An ID3v2 tag may stand before MPEG audio (and libsndfile skips one before any container):
-    // its length, header and footer included, or 0.
+    // An ID3v2 tag may stand before MPEG audio or FLAC; libsndfile skips one before any container.
+    // Its length, header and footer included, or 0.
     off_t id3TagLength (const Head& head)
     {
         if (! head.has (0, "ID3") || head.size < 10)
@@ -117,7 +117,9 @@ int majorFormatOf (InputContainer container)
 
 InputContainer identifyContainer (int descriptor, const juce::File& file)
 {
-    const auto head = readHead (descriptor, 0);
+    const auto start = readHead (descriptor, 0);
+    const auto tagLength = id3TagLength (start);
+    const auto head = tagLength > 0 ? readHead (descriptor, tagLength) : start;
 
     if (head.has (0, "RIFF") && head.has (8, "WAVE")) return InputContainer::wav;
     if (head.has (0, "RF64") && head.has (8, "WAVE")) return InputContainer::rf64;
@@ -139,10 +141,9 @@ InputContainer identifyContainer (int descriptor, const juce::File& file)
         if (head.has (other.offset, other.magic))
             throw RenderFailure (refusal (file, juce::String (other.name) + " files are not read by this program"));
 
-    const auto tagLength = id3TagLength (head);
     int layer = 0;
 
-    if (isMpegFrame (tagLength > 0 ? readHead (descriptor, tagLength) : head, layer))
+    if (isMpegFrame (head, layer))
     {
         if (layer == 1)
             throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));

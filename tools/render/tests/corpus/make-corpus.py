@@ -256,6 +256,8 @@ def cases(flac):
         data = Path(flac).read_bytes()
         yield "cut-short.flac", data[:100000], refused, "cannot be decoded after frame"
         yield "header-only.flac", data[:42], refused, "holds no audio"
+        # An ID3 tag before FLAC (some taggers write one) is skipped, as it is before MPEG audio.
+        yield "id3-tag-before.flac", b"ID3\x04\x00\x00\x00\x00\x00\x14" + bytes(20) + data, renders, 6 * 44100
 
 
 def main():
