@@ -2,7 +2,6 @@
 
 #include "Failures.h"
 #include "InputContainer.h"
-#include "OggPages.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,10 +54,7 @@ AudioInput::AudioInput (const juce::File& inputFile)
     : file (inputFile),
       descriptor (openRegularFile (file, {}))
 {
-    const auto container = identifyContainer (descriptor.get(), file);
-
-    if (container == InputContainer::oggVorbis || container == InputContainer::oggOpus)
-        checkOggPages (descriptor.get(), file);
+    const auto container = checkBeforeDecoding (descriptor.get(), file);
 
     sound.reset (openSoundFile (descriptor.get(), SFM_READ, &info));
 

@@ -1,6 +1,7 @@
 #include "InputContainer.h"
 
 #include "Failures.h"
+#include "OggPages.h"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -152,4 +153,14 @@ InputContainer identifyContainer (int descriptor, const juce::File& file)
     }
 
     throw RenderFailure (refusal (file, "not an audio file this program reads"));
+}
+
+InputContainer checkBeforeDecoding (int descriptor, const juce::File& file)
+{
+    const auto container = identifyContainer (descriptor, file);
+
+    if (container == InputContainer::oggVorbis || container == InputContainer::oggOpus)
+        checkOggPages (descriptor, file);
+
+    return container;
 }

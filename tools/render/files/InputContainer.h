@@ -20,3 +20,6 @@ int majorFormatOf (InputContainer container);
 // Reads the first bytes of the open file without moving its offset. Throws RenderFailure naming
 // the file, and the container where it is one this program does not read.
 InputContainer identifyContainer (int descriptor, const juce::File& file);
+
+// identifyContainer, then for Ogg checkOggPages: everything checked before libsndfile opens a file.
+InputContainer checkBeforeDecoding (int descriptor, const juce::File& file);
