@@ -2,10 +2,17 @@
 // the output format; the rest is written to a file that renderFile opens through libsndfile,
 // renders and writes, as corvane-render does. A refused file must leave no output; a rendered one
 // must hold exactly the frames that libsndfile decodes from the input, every one finite. Either
-// way no temporary file may be left behind.
+// way no temporary file may be left behind. Files the renderer refuses before libsndfile sees them
+// (containers it does not read, damaged Ogg pages) are offered to it alone: libsndfile's parsers of
+// some of those never return or leak.
+//
+// scripts/fuzz.sh runs the kept inputs once more with ASan filling every new heap block with 0x55:
+// a lossy decoder answering with memory it never wrote then gives samples with that bit pattern,
+// and a render of such a file fails here.
 
 #include "AudioInput.h"
 #include "Failures.h"
+#include "InputContainer.h"
 #include "RenderCommand.h"
 
 #include <sndfile.h>
@@ -14,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -49,7 +57,28 @@ namespace
     {
         juce::int64 frames = -1; // -1: libsndfile cannot open the file or fails on the way
         bool finite = true;
+        bool heapFill = false;   // a lossy decoder gave a sample of 0x55555555: memory it never wrote
     };
+
+    bool isHeapFill (float sample)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &sample, sizeof bits);
+        return bits == 0x55555555u;
+    }
+
+    bool reachesLibsndfile (const juce::File& file)
+    {
+        try
+        {
+            checkBeforeDecoding (openRegularFile (file, {}).get(), file);
+            return true;
+        }
+        catch (const RenderFailure&)
+        {
+            return false;
+        }
+    }
 
     // Read independently of the renderer, frame count and finiteness only, asking libsndfile for
     // as many frames at a time as the renderer does.
@@ -65,11 +94,17 @@ namespace
         constexpr auto chunk = AudioInput::framesPerDecode;
         std::vector<float> block (static_cast<size_t> (chunk * info.channels));
         juce::int64 frames = 0;
+        const auto subtype = info.format & SF_FORMAT_SUBMASK;
+        const auto lossy = subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS || subtype == SF_FORMAT_MPEG_LAYER_II
+                        || subtype == SF_FORMAT_MPEG_LAYER_III;
 
         for (sf_count_t got; (got = sf_readf_float (sound, block.data(), chunk)) > 0 && frames <= largestRender;)
         {
             for (size_t i = 0; i < static_cast<size_t> (got * info.channels); ++i)
+            {
                 result.finite = result.finite && std::isfinite (block[i]);
+                result.heapFill = result.heapFill || (lossy && isHeapFill (block[i]));
+            }
 
             frames += got;
         }
@@ -112,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto input = workFolder().getChildFile ("input");
     input.replaceWithData (data + 1, size - 1);
 
-    const auto expected = decode (input);
+    const auto expected = reachesLibsndfile (input) ? decode (input) : Decoded {};
 
     if (expected.frames > largestRender)
         return -1;
@@ -125,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         rendered.pendingOutput->commit();
         require (expected.frames > 0 && expected.finite, "a file that does not decode cleanly was rendered");
         require (rendered.report.length == expected.frames, "the reported length is not what decodes");
+        require (! expected.heapFill, "a file whose decoder gives memory it never wrote was rendered");
 
         const auto written = decode (options.output);
         require (written.frames == expected.frames, "the output does not hold the frames that decode");

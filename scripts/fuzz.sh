@@ -46,5 +46,13 @@ for fuzzer in "${fuzzers[@]}"; do
         mkdir -p "$fuzzer-corpus" findings
         "fuzz/corvane_${fuzzer}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 -timeout=10 \
             -artifact_prefix="findings/$fuzzer-" "$@" "$fuzzer-corpus" "$seeds"
+        # Every file input once more with each new heap block filled with 0x55 (ASan's allocator
+        # stands in for glibc's, so this is its MALLOC_PERTURB_): output that depends on what the
+        # heap held shows there (see FileFuzzer.cpp).
+        if [[ $fuzzer == file ]]; then
+            echo "== the file fuzzer's inputs once, the heap filled with 0x55"
+            ASAN_OPTIONS=malloc_fill_byte=85:max_malloc_fill_size=2147483647 "fuzz/corvane_file_fuzzer" -runs=0 -timeout=10 \
+                -artifact_prefix="findings/file-heap-" "$fuzzer-corpus" "$seeds"
+        fi
     )
 done

@@ -6,6 +6,7 @@
 #include "BatchRender.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
+#include "SoundFile.h"
 
 #include <iostream>
 
@@ -30,6 +31,7 @@ int main (int argc, char* argv[])
     // window or display is needed.
     const juce::ScopedJuceInitialiser_GUI juceRunning;
     SignalCleanup::install();
+    silenceDecoderMessages();
 
     juce::StringArray arguments;
 

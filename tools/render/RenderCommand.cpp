@@ -25,6 +25,11 @@ namespace
         return { 32, true };
     }
 
+    SampleFormat outputSampleFormat (const RenderOptions& options, const AudioInput& input)
+    {
+        return options.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
+    }
+
     // The figures of the rendered audio multiplied by a gain: each moves by as many dB, the range
     // not at all.
     LoudnessFigures scaled (const LoudnessFigures& figures, double gainDecibels)
@@ -75,11 +80,8 @@ void refuseClashingFiles (const RenderOptions& options, const std::vector<juce::
     }
 }
 
-RenderedFile renderFile (const RenderOptions& options, const RenderSettings& settings, const std::function<void (double)>& progress)
+AudioInput openInput (const RenderOptions& options)
 {
-    HalvekAudioProcessor processor;
-    applySettings (processor, settings);
-
     const auto& format = outputFormatFor (options.output);
 
     if (options.sampleFormat && ! canStore (format, *options.sampleFormat))
@@ -91,23 +93,33 @@ RenderedFile renderFile (const RenderOptions& options, const RenderSettings& set
 
     AudioInput input (options.input);
 
+    if (const auto needed = outputSampleFormat (options, input); ! canStore (format, needed))
+        throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (needed)
+                             + " samples; choose --bits " + storableChoices (format));
+
+    return input;
+}
+
+RenderedFile renderFile (AudioInput& input, const RenderOptions& options, const RenderSettings& settings,
+                         const std::function<void (double)>& progress)
+{
+    HalvekAudioProcessor processor;
+    applySettings (processor, settings);
+
     RenderedFile rendered;
     rendered.input = options.input;
     rendered.output = options.output;
     rendered.sampleRate = input.getSampleRate();
     rendered.numChannels = input.getNumChannels();
     rendered.inputFormat = input.getSampleFormat();
-    rendered.outputFormat = options.sampleFormat.value_or (keptFormat (rendered.inputFormat));
-
-    if (! canStore (format, rendered.outputFormat))
-        throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (rendered.outputFormat)
-                             + " samples; choose --bits " + storableChoices (format));
+    rendered.outputFormat = outputSampleFormat (options, input);
 
     rendered.pendingOutput = std::make_unique<SafeOutputFile> (options.output, options.force);
     const auto started = juce::Time::getMillisecondCounterHiRes();
 
     {
-        AudioOutput output (rendered.pendingOutput->getDescriptor(), format, rendered.sampleRate, rendered.numChannels, rendered.outputFormat);
+        AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (options.output), rendered.sampleRate,
+                            rendered.numChannels, rendered.outputFormat);
 
         if (options.matchLoudness)
             renderMatched (processor, input, output, options, progress, rendered);
@@ -122,17 +134,26 @@ RenderedFile renderFile (const RenderOptions& options, const RenderSettings& set
     return rendered;
 }
 
+RenderedFile renderFile (const RenderOptions& options, const RenderSettings& settings, const std::function<void (double)>& progress)
+{
+    auto input = openInput (options);
+    return renderFile (input, options, settings, progress);
+}
+
 void runRender (const RenderOptions& options)
 {
     refuseClashingFiles (options, { options.input, options.output });
 
     const auto settings = checkSettings (options);
+
+    // Nothing is created before the input has opened and passed its checks.
+    auto input = openInput (options);
     StateAndReportFiles records (options);
 
     const auto rendered = [&]
     {
         ProgressBar progressBar;
-        return renderFile (options, settings, [&] (double fraction) { progressBar.show (fraction); });
+        return renderFile (input, options, settings, [&] (double fraction) { progressBar.show (fraction); });
     }();
 
     records.commit (settings, { fileReport (rendered) });

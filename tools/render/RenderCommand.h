@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AudioInput.h"
 #include "CommandLine.h"
 #include "LoudnessMatch.h"
 #include "OfflineRender.h"
@@ -22,7 +23,15 @@ struct RenderedFile
     std::unique_ptr<SafeOutputFile> pendingOutput; // commit() moves it into place
 };
 
-// Renders options.input into a temporary file for options.output with the checked settings;
+// Opens options.input and checks it against the output's format and depth; creates no file.
+// Throws UsageError or RenderFailure.
+AudioInput openInput (const RenderOptions& options);
+
+// Renders the opened input into a temporary file for options.output; see below.
+RenderedFile renderFile (AudioInput& input, const RenderOptions& options, const RenderSettings& settings,
+                         const std::function<void (double)>& progress);
+
+// Opens and renders options.input into a temporary file for options.output with the checked settings;
 // progress as for renderAligned. Prints nothing. Throws UsageError or RenderFailure; on any
 // failure no output file is created or changed.
 RenderedFile renderFile (const RenderOptions& options, const RenderSettings& settings, const std::function<void (double)>& progress);

@@ -1,6 +1,7 @@
 #include "AudioInput.h"
 
 #include "Failures.h"
+#include "InputContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,10 +54,18 @@ AudioInput::AudioInput (const juce::File& inputFile)
     : file (inputFile),
       descriptor (openRegularFile (file, {}))
 {
+    const auto container = checkBeforeDecoding (descriptor.get(), file);
+
     sound.reset (openSoundFile (descriptor.get(), SFM_READ, &info));
 
+    // libsndfile's reason for a failed MPEG open is whatever error came last, often about pipes.
     if (sound == nullptr)
-        throw RenderFailure (cannotRead (file, "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));
+        throw RenderFailure (cannotRead (file, container == InputContainer::mpeg
+                                                   ? juce::String ("its MPEG audio does not decode")
+                                                   : "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));
+
+    if ((info.format & SF_FORMAT_TYPEMASK) != majorFormatOf (container))
+        throw RenderFailure (cannotRead (file, "libsndfile takes it for another kind of file than its first bytes say"));
 
     if (info.channels < 1 || info.channels > 2)
         throw RenderFailure (file.getFullPathName() + " has " + juce::String (info.channels)

@@ -1,12 +1,14 @@
 // The generated corpus of broken files (corpus/make-corpus.py): each ends in bounded time, either
 // refused with exit 1 and one line naming the file and the reason, with nothing written, or
-// rendered to exactly the frames that decode.
+// rendered to exactly the frames that decode with the summary line alone (no decoder's notes).
 
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -19,14 +21,27 @@ namespace
 
         return true;
     }
+
+    juce::StringArray corpusLines()
+    {
+        juce::StringArray outcomes;
+        outcomes.addLines (juce::File (CORVANE_BAD_AUDIO_DIR).getChildFile ("outcomes.tsv").loadFileAsString().trimEnd());
+        return outcomes;
+    }
+
+    // glibc fills each block malloc hands out with this byte (and freed ones with its complement).
+    struct ScopedMallocPerturb
+    {
+        explicit ScopedMallocPerturb (int byte) { ::setenv ("MALLOC_PERTURB_", juce::String (byte).toRawUTF8(), 1); }
+        ~ScopedMallocPerturb() { ::unsetenv ("MALLOC_PERTURB_"); }
+    };
 }
 
 TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
 {
     const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
-    juce::StringArray outcomes;
-    outcomes.addLines (corpus.getChildFile ("outcomes.tsv").loadFileAsString().trimEnd());
-    ASSERT_GE (outcomes.size(), 30);
+    const auto outcomes = corpusLines();
+    ASSERT_GE (outcomes.size(), 90);
 
     const auto folder = juce::File::createTempFile ("corvane-bad-files");
 
@@ -60,6 +75,9 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
             else
             {
                 ASSERT_EQ (run.exitCode, 0) << description << "\n" << run.output;
+                const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
+                const auto warnings = std::count_if (lines.begin(), lines.end(), [] (const auto& shown) { return shown.startsWith ("warning: "); });
+                EXPECT_EQ (lines.size() - warnings, 1) << description << "\n" << run.output;
                 const auto rendered = readAudioFile (output);
                 EXPECT_EQ (rendered.samples.getNumSamples(), fields[2].getIntValue()) << description;
                 EXPECT_TRUE (allFinite (rendered.samples)) << description;
@@ -68,5 +86,43 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
         }
     }
 
+    folder.deleteRecursively();
+}
+
+// Damaged Vorbis and Opus streams once decoded to whatever memory held: rendered with the heap
+// filled with two different bytes, each must give the same exit status and the same output bytes.
+TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
+{
+    const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
+    const auto folder = juce::File::createTempFile ("corvane-heap");
+    int checked = 0;
+
+    for (const auto& line : corpusLines())
+    {
+        const auto name = juce::StringArray::fromTokens (line, "\t", "")[0];
+
+        if (! name.startsWith ("vorbis-") && ! name.startsWith ("opus-"))
+            continue;
+
+        std::vector<std::pair<int, juce::MemoryBlock>> results;
+
+        for (const auto fill : { 85, 165 })
+        {
+            folder.deleteRecursively();
+            folder.createDirectory();
+            const auto output = folder.getChildFile ("out.wav");
+            const ScopedMallocPerturb perturb (fill);
+            const auto run = runRenderer ({ corpus.getChildFile (name).getFullPathName(), output.getFullPathName() }, 30000);
+            juce::MemoryBlock written;
+            output.loadFileAsData (written);
+            results.emplace_back (run.exitCode, written);
+        }
+
+        EXPECT_EQ (results[0].first, results[1].first) << name;
+        EXPECT_TRUE (results[0].second == results[1].second) << name;
+        ++checked;
+    }
+
+    EXPECT_GE (checked, 14);
     folder.deleteRecursively();
 }
