@@ -3,6 +3,7 @@
 #include "Failures.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
@@ -68,13 +69,27 @@ namespace
     }
 
     // Walks the arguments; an option's value may follow it or be attached with '=' (--block=256).
+    // The first "--" ends the options: what follows are operands, whatever they look like.
     struct ArgumentReader
     {
         const juce::StringArray& arguments;
         int index;
+        bool optionsEnded = false;
 
         bool atEnd() const { return index >= arguments.size(); }
+
         juce::String next() { return arguments[index++]; }
+
+        // True for the "--" that ends the options, which is no argument of its own.
+        bool endsOptions (const juce::String& argument)
+        {
+            return argument == "--" && ! std::exchange (optionsEnded, true);
+        }
+
+        bool isOption (const juce::String& argument) const
+        {
+            return ! optionsEnded && argument.startsWith ("-") && argument != "-";
+        }
 
         juce::String valueOf (const juce::String& option)
         {
@@ -102,7 +117,10 @@ namespace
         {
             const auto argument = reader.next();
 
-            if (optionName (argument) != "--out")
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (! reader.isOption (argument) || optionName (argument) != "--out")
                 throw UsageError ("plot does not take '" + argument + "'");
 
             invocation.plotDirectory = fileFromArgument (reader.valueOf (argument));
@@ -122,9 +140,12 @@ namespace
         {
             const auto argument = reader.next();
 
-            if (argument == "--force")
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (reader.isOption (argument) && argument == "--force")
                 invocation.render.force = true;
-            else if (argument.startsWith ("-"))
+            else if (reader.isOption (argument))
                 throw UsageError ("demo-loop does not take '" + argument + "'");
             else
                 files.add (argument);
@@ -197,18 +218,18 @@ namespace
         invocation.command = Invocation::Command::render;
         auto& options = invocation.render;
         RenderArguments given;
-        bool optionsEnded = false;
 
         while (! reader.atEnd())
         {
             const auto argument = reader.next();
 
-            if (argument == "--" && ! optionsEnded)
-                optionsEnded = true;
-            else if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
-                given.files.add (argument);
-            else
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (reader.isOption (argument))
                 parseRenderOption (reader, argument, options, given);
+            else
+                given.files.add (argument);
         }
 
         if (given.ceilingGiven && ! options.matchLoudness)
@@ -236,10 +257,21 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
 {
     Invocation invocation;
 
-    if (arguments.contains ("--help") || arguments.contains ("-h"))
+    // Asking for help wins over any other fault of the line, but only among the options.
+    juce::StringArray options;
+
+    for (const auto& argument : arguments)
+    {
+        if (argument == "--")
+            break;
+
+        options.add (argument);
+    }
+
+    if (options.contains ("--help") || options.contains ("-h"))
         return invocation;
 
-    if (arguments.contains ("--version"))
+    if (options.contains ("--version"))
     {
         invocation.command = Invocation::Command::version;
         return invocation;
