@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Failures.h"
+#include "RawNames.h"
 
 #include <cstdlib>
 #include <utility>
@@ -9,7 +10,7 @@ namespace
 {
     juce::File fileFromArgument (const juce::String& path)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        return fileFromRawPath (rawBytesOf (path));
     }
 
     int parseBlockSize (const juce::String& text)
