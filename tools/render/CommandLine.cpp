@@ -314,6 +314,9 @@ is what decodes, whatever its header says. OUT is a WAV,
 AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is
 written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
 latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
+Options may come before, between or after the files; after -- every argument is a file, even one
+named like an option. File names are bytes: one that is not UTF-8 is read, written and printed as
+it is, and --report writes each such byte as \udcXX (Python's surrogateescape).
 
 The summary line gives, for input and output, the integrated loudness (LUFS), loudness range (LU),
 true peak (dBTP) and sample peak (dBFS) by EBU R128; a figure that silence or a file shorter than
