@@ -2,6 +2,7 @@
 
 #include "AudioOutput.h"
 #include "DemoLoop.h"
+#include "RawNames.h"
 #include "SafeOutputFile.h"
 
 #include <iostream>
@@ -23,5 +24,5 @@ void writeDemoLoop (const juce::File& output, bool force)
 
     SignalCleanup::holdUntilExit();
     file.commit();
-    std::cout << output.getFullPathName() << std::endl;
+    std::cout << rawPath (output) << std::endl;
 }

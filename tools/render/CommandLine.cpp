@@ -1,14 +1,16 @@
 #include "CommandLine.h"
 
 #include "Failures.h"
+#include "RawNames.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace
 {
     juce::File fileFromArgument (const juce::String& path)
     {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+        return fileFromRawPath (rawBytesOf (path));
     }
 
     int parseBlockSize (const juce::String& text)
@@ -68,13 +70,27 @@ namespace
     }
 
     // Walks the arguments; an option's value may follow it or be attached with '=' (--block=256).
+    // The first "--" ends the options: what follows are operands, whatever they look like.
     struct ArgumentReader
     {
         const juce::StringArray& arguments;
         int index;
+        bool optionsEnded = false;
 
         bool atEnd() const { return index >= arguments.size(); }
+
         juce::String next() { return arguments[index++]; }
+
+        // True for the "--" that ends the options, which is no argument of its own.
+        bool endsOptions (const juce::String& argument)
+        {
+            return argument == "--" && ! std::exchange (optionsEnded, true);
+        }
+
+        bool isOption (const juce::String& argument) const
+        {
+            return ! optionsEnded && argument.startsWith ("-") && argument != "-";
+        }
 
         juce::String valueOf (const juce::String& option)
         {
@@ -102,7 +118,10 @@ namespace
         {
             const auto argument = reader.next();
 
-            if (optionName (argument) != "--out")
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (! reader.isOption (argument) || optionName (argument) != "--out")
                 throw UsageError ("plot does not take '" + argument + "'");
 
             invocation.plotDirectory = fileFromArgument (reader.valueOf (argument));
@@ -122,9 +141,12 @@ namespace
         {
             const auto argument = reader.next();
 
-            if (argument == "--force")
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (reader.isOption (argument) && argument == "--force")
                 invocation.render.force = true;
-            else if (argument.startsWith ("-"))
+            else if (reader.isOption (argument))
                 throw UsageError ("demo-loop does not take '" + argument + "'");
             else
                 files.add (argument);
@@ -216,18 +238,18 @@ namespace
         invocation.command = Invocation::Command::render;
         auto& options = invocation.render;
         RenderArguments given;
-        bool optionsEnded = false;
 
         while (! reader.atEnd())
         {
             const auto argument = reader.next();
 
-            if (argument == "--" && ! optionsEnded)
-                optionsEnded = true;
-            else if (optionsEnded || ! argument.startsWith ("-") || argument == "-")
-                given.files.add (argument);
-            else
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (reader.isOption (argument))
                 parseRenderOption (reader, argument, options, given);
+            else
+                given.files.add (argument);
         }
 
         if (given.ceilingGiven && ! options.matchLoudness)
@@ -258,10 +280,21 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
 {
     Invocation invocation;
 
-    if (arguments.contains ("--help") || arguments.contains ("-h"))
+    // Asking for help wins over any other fault of the line, but only among the options.
+    juce::StringArray options;
+
+    for (const auto& argument : arguments)
+    {
+        if (argument == "--")
+            break;
+
+        options.add (argument);
+    }
+
+    if (options.contains ("--help") || options.contains ("-h"))
         return invocation;
 
-    if (arguments.contains ("--version"))
+    if (options.contains ("--version"))
     {
         invocation.command = Invocation::Command::version;
         return invocation;
@@ -306,6 +339,9 @@ length is what decodes, whatever its header says. OUT is a WAV,
 AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is
 written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
 latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
+Options may come before, between or after the files; after -- every argument is a file, even one
+named like an option. File names are bytes: one that is not UTF-8 is read, written and printed as
+it is, and --report writes each such byte as \udcXX (Python's surrogateescape).
 
 The summary line gives, for input and output, the integrated loudness (LUFS), loudness range (LU),
 true peak (dBTP) and sample peak (dBFS) by EBU R128; a figure that silence or a file shorter than

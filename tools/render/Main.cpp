@@ -2,6 +2,7 @@
 #include "DemoLoopCommand.h"
 #include "Failures.h"
 #include "ParameterSettings.h"
+#include "RawNames.h"
 #include "PlotCommand.h"
 #include "BatchRender.h"
 #include "RenderCommand.h"
@@ -14,7 +15,7 @@ namespace
 {
     int fail (const char* message, int exitCode, bool pointToHelp)
     {
-        std::cerr << "corvane-render: " << message << (pointToHelp ? " (see corvane-render --help)" : "") << std::endl;
+        std::cerr << "corvane-render: " << rawBytesOf (juce::String::fromUTF8 (message)) << (pointToHelp ? " (see corvane-render --help)" : "") << std::endl;
         return exitCode;
     }
 
@@ -36,7 +37,7 @@ int main (int argc, char* argv[])
     juce::StringArray arguments;
 
     for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
+        arguments.add (textFromRawBytes (argv[i]));
 
     try
     {

@@ -5,6 +5,7 @@
 #include "AudioSpool.h"
 #include "Failures.h"
 #include "ProgressBar.h"
+#include "RawNames.h"
 #include "RegularFiles.h"
 #include "RenderReportFile.h"
 #include "RenderSummary.h"
@@ -160,7 +161,7 @@ void runRender (const RenderOptions& options)
     rendered.pendingOutput->commit();
 
     for (const auto& warning : renderWarnings (rendered))
-        std::cerr << "warning: " << warning << std::endl;
+        std::cerr << "warning: " << rawBytesOf (warning) << std::endl;
 
-    std::cout << summaryLine (rendered) << std::endl;
+    std::cout << rawBytesOf (summaryLine (rendered)) << std::endl;
 }

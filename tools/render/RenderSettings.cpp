@@ -1,6 +1,7 @@
 #include "RenderSettings.h"
 
 #include "ParameterSettings.h"
+#include "RawNames.h"
 
 #include <iostream>
 
@@ -20,7 +21,7 @@ RenderSettings checkSettings (const RenderOptions& options)
 
     for (const auto& [id, text] : settings.values)
         if (const auto note = applySetting (processor, id, text); note.isNotEmpty())
-            std::cerr << "note: " << note << std::endl;
+            std::cerr << "note: " << rawBytesOf (note) << std::endl;
 
     return settings;
 }

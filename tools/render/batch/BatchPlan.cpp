@@ -1,7 +1,10 @@
 #include "BatchPlan.h"
 
 #include "Failures.h"
+#include "RawNames.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 
 namespace
@@ -13,10 +16,27 @@ namespace
         return extensions.contains (file.getFileExtension(), true);
     }
 
+    bool isFolder (const juce::File& file)
+    {
+        std::error_code error;
+        return std::filesystem::is_directory (rawPath (file), error);
+    }
+
+    // Listed by name as bytes: JUCE's own listing loses names that are not UTF-8. Anything but a
+    // folder counts, so a FIFO or a broken link is named with its fault rather than left out.
     void addAudioFilesOf (const juce::File& folder, std::vector<juce::File>& inputs)
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false);
-        files.sort();
+        std::vector<juce::File> files;
+        std::error_code error;
+
+        for (const auto& entry : std::filesystem::directory_iterator (rawPath (folder), error))
+            if (std::error_code notFolder; ! entry.is_directory (notFolder))
+                files.push_back (folder.getChildFile (textFromRawBytes (entry.path().filename().native())));
+
+        if (error)
+            throw RenderFailure ("cannot list the folder " + folder.getFullPathName() + ": " + juce::String (error.message()).toLowerCase());
+
+        std::sort (files.begin(), files.end());
 
         for (const auto& file : files)
             if (! file.getFileName().startsWithChar ('.') && hasAudioExtension (file))
@@ -26,14 +46,14 @@ namespace
 
 std::vector<BatchItem> planBatch (const BatchOptions& batch)
 {
-    if (! batch.outputDirectory.isDirectory())
+    if (! isFolder (batch.outputDirectory))
         throw RenderFailure ("the output folder " + batch.outputDirectory.getFullPathName() + " does not exist");
 
     std::vector<juce::File> inputs;
 
     for (const auto& named : batch.inputs)
     {
-        if (named.isDirectory())
+        if (isFolder (named))
             addAudioFilesOf (named, inputs);
         else
             inputs.push_back (named);

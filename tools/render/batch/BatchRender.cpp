@@ -6,6 +6,7 @@
 #include "Manifest.h"
 #include "OutputFormat.h"
 #include "ProgressBar.h"
+#include "RawNames.h"
 #include "RenderCommand.h"
 #include "RenderReportFile.h"
 #include "RenderSummary.h"
@@ -103,14 +104,14 @@ namespace
 
         if (outcome.failure.isNotEmpty())
         {
-            std::cerr << "failed: " << name << ": " << outcome.failure << std::endl;
+            std::cerr << rawBytesOf ("failed: " + name + ": " + outcome.failure) << std::endl;
             return;
         }
 
         for (const auto& warning : outcome.warnings)
-            std::cerr << "warning: " << name << ": " << warning << std::endl;
+            std::cerr << rawBytesOf ("warning: " + name + ": " + warning) << std::endl;
 
-        std::cout << outcome.summary << std::endl;
+        std::cout << rawBytesOf (outcome.summary) << std::endl;
     }
 
     int numberOfJobs (const BatchOptions& batch, size_t numFiles)

@@ -3,6 +3,9 @@
 #include "Failures.h"
 
 #include <cmath>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -19,10 +22,71 @@ namespace
     {
         return "cannot write the output: " + why;
     }
+
+    bool readBigEndian (int descriptor, off_t offset, juce::uint32& value)
+    {
+        unsigned char bytes[4];
+
+        if (::pread (descriptor, bytes, sizeof (bytes), offset) != static_cast<ssize_t> (sizeof (bytes)))
+            return false;
+
+        value = juce::ByteOrder::bigEndianInt (bytes);
+        return true;
+    }
+
+    bool writeBigEndian (int descriptor, off_t offset, juce::uint32 value)
+    {
+        const auto bytes = juce::ByteOrder::swapIfLittleEndian (value);
+        return ::pwrite (descriptor, &bytes, sizeof (bytes), offset) == static_cast<ssize_t> (sizeof (bytes));
+    }
+
+    // libsndfile's AIFF writer counts the pad byte after odd-sized sound data as one more frame,
+    // in the COMM chunk and in the SSND chunk's size, so 8-bit mono of an odd length would decode
+    // one frame longer. Both go back to what was written; a writer that counts right is left alone.
+    bool uncountAiffPadByte (int descriptor, juce::int64 frames)
+    {
+        struct stat status {};
+
+        if (::fstat (descriptor, &status) != 0)
+            return false;
+
+        off_t commFrames = -1, ssndSize = -1;
+        juce::uint32 countedFrames = 0, soundSize = 0;
+
+        for (off_t chunk = 12; chunk + 8 <= status.st_size;)
+        {
+            char id[4];
+            juce::uint32 size = 0;
+
+            if (::pread (descriptor, id, sizeof (id), chunk) != static_cast<ssize_t> (sizeof (id)) || ! readBigEndian (descriptor, chunk + 4, size))
+                return false;
+
+            if (std::memcmp (id, "COMM", 4) == 0 && readBigEndian (descriptor, chunk + 10, countedFrames))
+                commFrames = chunk + 10;
+            else if (std::memcmp (id, "SSND", 4) == 0)
+            {
+                ssndSize = chunk + 4;
+                soundSize = size;
+            }
+
+            chunk += 8 + static_cast<off_t> (size) + static_cast<off_t> (size & 1);
+        }
+
+        if (commFrames < 0 || ssndSize < 0)
+            return false;
+
+        if (countedFrames != static_cast<juce::uint32> (frames) + 1)
+            return true;
+
+        return writeBigEndian (descriptor, commFrames, static_cast<juce::uint32> (frames))
+               && writeBigEndian (descriptor, ssndSize, soundSize - 1);
+    }
 }
 
-AudioOutput::AudioOutput (int descriptor, const OutputFormat& format, double sampleRate, int channels, SampleFormat samples)
-    : sampleFormat (samples),
+AudioOutput::AudioOutput (int fileDescriptor, const OutputFormat& format, double sampleRate, int channels, SampleFormat samples)
+    : descriptor (fileDescriptor),
+      isAiff (format.container == SF_FORMAT_AIFF),
+      sampleFormat (samples),
       numChannels (channels)
 {
     SF_INFO info {};
@@ -65,10 +129,17 @@ void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample
 
     if (written != numSamples)
         throw RenderFailure (cannotWrite (juce::String (sf_strerror (sound.get())) + " (is the disk full?)"));
+
+    framesWritten += numSamples;
 }
 
 void AudioOutput::finish()
 {
     if (const auto error = sf_close (sound.release()); error != SF_ERR_NO_ERROR)
         throw RenderFailure (cannotWrite (sf_error_number (error)));
+
+    const auto dataHasPadByte = sampleFormat.bits == 8 && numChannels == 1 && framesWritten % 2 == 1;
+
+    if (isAiff && dataHasPadByte && ! uncountAiffPadByte (descriptor, framesWritten))
+        throw RenderFailure (cannotWrite ("cannot correct the AIFF header's length"));
 }

@@ -13,7 +13,7 @@ class AudioOutput
 {
 public:
     // Throws RenderFailure if libsndfile cannot write these samples at this rate.
-    AudioOutput (int descriptor, const OutputFormat& format, double sampleRate, int numChannels, SampleFormat sampleFormat);
+    AudioOutput (int fileDescriptor, const OutputFormat& format, double sampleRate, int numChannels, SampleFormat sampleFormat);
 
     // Throws RenderFailure when the samples cannot be written (a full disk, say).
     void write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
@@ -23,8 +23,11 @@ public:
 
 private:
     SoundFile sound;
+    int descriptor;
+    bool isAiff;
     SampleFormat sampleFormat;
     int numChannels;
+    juce::int64 framesWritten = 0;
     std::vector<int> integers;
     std::vector<float> floats;
 };

@@ -1,6 +1,7 @@
 #include "AudioSpool.h"
 
 #include "Failures.h"
+#include "RawNames.h"
 #include "SignalCleanup.h"
 
 #include <cerrno>
@@ -23,7 +24,7 @@ namespace
 
     FileDescriptor createUnlinked (const juce::File& folder)
     {
-        auto pattern = folder.getChildFile (".corvane-XXXXXX").getFullPathName().toStdString();
+        auto pattern = rawPath (folder.getChildFile (".corvane-XXXXXX"));
         const SignalCleanup::Deferral untilUnlinked;
         FileDescriptor descriptor (::mkostemp (pattern.data(), O_CLOEXEC));
 

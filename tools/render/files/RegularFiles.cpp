@@ -1,6 +1,7 @@
 #include "RegularFiles.h"
 
 #include "Failures.h"
+#include "RawNames.h"
 
 #include <cerrno>
 #include <cstring>
@@ -59,7 +60,7 @@ juce::String describeKind (mode_t mode)
 
 FileDescriptor openRegularFile (const juce::File& file, const juce::String& what)
 {
-    const auto path = file.getFullPathName().toStdString();
+    const auto path = rawPath (file);
     struct stat status {};
 
     // Looked at before opening, which a device may react to; checked again on what was opened,
@@ -110,5 +111,5 @@ juce::MemoryBlock readRegularFile (const juce::File& file, const juce::String& w
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
     std::error_code error;
-    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error);
+    return std::filesystem::equivalent (rawPath (a), rawPath (b), error);
 }

@@ -1,6 +1,7 @@
 #include "SafeOutputFile.h"
 
 #include "Failures.h"
+#include "RawNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,7 +33,7 @@ namespace
     // Throws for anything that is not a regular file or a name still free.
     juce::File resolveTarget (const juce::File& named)
     {
-        const auto path = named.getFullPathName().toStdString();
+        const auto path = rawPath (named);
         struct stat status {};
 
         if (::lstat (path.c_str(), &status) != 0)
@@ -47,7 +48,7 @@ namespace
                 throw RenderFailure (cannotWrite (named, "it is a link to " + describeKind (status.st_mode)
                                                          + "; only a regular file is replaced"));
 
-            return juce::File (std::filesystem::canonical (path).string());
+            return fileFromRawPath (std::filesystem::canonical (path).native());
         }
 
         if (! S_ISREG (status.st_mode))
@@ -79,14 +80,16 @@ SafeOutputFile::SafeOutputFile (const juce::File& named, bool replace)
     : target (resolveTarget (named)),
       replaceExisting (replace)
 {
-    if (! target.getParentDirectory().isDirectory())
+    std::error_code error;
+
+    if (! std::filesystem::is_directory (rawPath (target.getParentDirectory()), error))
         throw RenderFailure (cannotWrite (named, "the folder " + target.getParentDirectory().getFullPathName() + " does not exist"));
 
-    if (target.exists() && ! replaceExisting)
+    if (std::filesystem::exists (rawPath (target), error) && ! replaceExisting)
         throw RenderFailure (alreadyExists (named));
 
     // A fixed-length name, so that any name the file system takes for the output works.
-    auto pattern = target.getParentDirectory().getChildFile (".corvane-XXXXXX").getFullPathName().toStdString();
+    auto pattern = rawPath (target.getParentDirectory().getChildFile (".corvane-XXXXXX"));
     const SignalCleanup::Deferral untilRegistered;
     descriptor = FileDescriptor (::mkostemp (pattern.data(), O_CLOEXEC));
 
@@ -126,7 +129,7 @@ void SafeOutputFile::commit()
     // The target may have appeared, or been swapped for something else, while we were rendering.
     resolveTarget (target);
 
-    const auto targetPath = target.getFullPathName().toStdString();
+    const auto targetPath = rawPath (target);
     const auto moved = replaceExisting ? std::rename (temporaryPath.c_str(), targetPath.c_str())
                                        : renameWithoutReplacing (temporaryPath, targetPath);
 

@@ -1,6 +1,9 @@
 #include "PlotCanvas.h"
 
 #include "Failures.h"
+#include "RawNames.h"
+
+#include <fstream>
 
 namespace
 {
@@ -273,9 +276,10 @@ juce::Image drawFigure (const juce::String& heading, const juce::String& subhead
 
 void writePng (const juce::Image& image, const juce::File& file)
 {
-    juce::FileOutputStream stream (file);
+    juce::MemoryOutputStream png;
+    std::ofstream stream (rawPath (file), std::ios::binary | std::ios::trunc);
 
-    if (stream.failedToOpen() || ! stream.setPosition (0) || ! stream.truncate().wasOk()
-        || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    if (! juce::PNGImageFormat().writeImageToStream (image, png)
+        || ! stream.write (static_cast<const char*> (png.getData()), static_cast<std::streamsize> (png.getDataSize())).flush())
         throw RenderFailure ("cannot write " + file.getFullPathName());
 }

@@ -3,12 +3,17 @@
 #include "Failures.h"
 #include "PlotCanvas.h"
 #include "Plots.h"
+#include "RawNames.h"
 
+#include <filesystem>
 #include <iostream>
 
 void writePlots (const juce::File& directory)
 {
-    if (! directory.createDirectory())
+    std::error_code error;
+    std::filesystem::create_directories (rawPath (directory), error);
+
+    if (! std::filesystem::is_directory (rawPath (directory), error))
         throw RenderFailure ("cannot create the folder " + directory.getFullPathName());
 
     const std::pair<const char*, juce::Image (*)()> plots[] { { "transfer-curve.png", drawTransferPlot },
@@ -20,6 +25,6 @@ void writePlots (const juce::File& directory)
     {
         const auto file = directory.getChildFile (name);
         writePng (draw(), file);
-        std::cout << file.getFullPathName() << std::endl;
+        std::cout << rawPath (file) << std::endl;
     }
 }

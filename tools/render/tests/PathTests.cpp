@@ -1,12 +1,16 @@
 // What the renderer does with paths that are not plain files: devices, FIFOs, folders, links,
-// names at the file system's limit, the input under another name, and a stop by signal.
+// names at the file system's limit, names that are not UTF-8, operands that look like options,
+// the input under another name, and a stop by signal.
 
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -18,31 +22,43 @@ extern char** environ;
 namespace
 {
     // The longest name ext4, XFS and tmpfs take.
-    const juce::String longName = juce::String::repeatedString ("n", 251) + ".wav";
+    const std::string longName = std::string (251, 'n') + ".wav";
 
     // What a name in the folder is, by lstat: "file:<size>", "link", "fifo", "folder" or "missing".
-    juce::String kindOf (const juce::File& file)
+    std::string kindOf (const std::string& path)
     {
         struct stat status {};
 
-        if (::lstat (file.getFullPathName().toRawUTF8(), &status) != 0) return "missing";
+        if (::lstat (path.c_str(), &status) != 0) return "missing";
         if (S_ISLNK (status.st_mode)) return "link";
         if (S_ISFIFO (status.st_mode)) return "fifo";
         if (S_ISDIR (status.st_mode)) return "folder";
         if (S_ISCHR (status.st_mode)) return "device";
-        return "file:" + juce::String (status.st_size);
+        return "file:" + std::to_string (status.st_size);
     }
 
-    using Listing = std::map<juce::String, juce::String>;
+    // By name as bytes: JUCE's listing would garble the names that are not UTF-8.
+    using Listing = std::map<std::string, std::string>;
 
-    Listing listing (const juce::File& folder)
+    Listing listing (const std::string& folder)
     {
         Listing names;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories, juce::File::FollowSymlinks::no))
-            names[entry.getFile().getFileName()] = kindOf (entry.getFile());
+        for (const auto& entry : std::filesystem::directory_iterator (folder))
+            names[entry.path().filename()] = kindOf (entry.path());
 
         return names;
+    }
+
+    std::string contentsOf (const std::string& path)
+    {
+        std::ifstream stream (path, std::ios::binary);
+        return { std::istreambuf_iterator<char> (stream), {} };
+    }
+
+    size_t numberOfLines (const std::string& output)
+    {
+        return static_cast<size_t> (std::count (output.begin(), output.end(), '\n'));
     }
 
     juce::MemoryBlock deeplyNestedState()
@@ -67,16 +83,21 @@ namespace
             writeAudioFile (file ("in.wav"), testSignal (2, 3000), 44100.0, 16);
             file ("kept.wav").replaceWithText ("keep me");
             file ("folder.wav").createDirectory();
-            ASSERT_EQ (::mkfifo (path ("fifo.wav").toRawUTF8(), 0600), 0);
-            ASSERT_EQ (::symlink ("in.wav", path ("link-to-in.wav").toRawUTF8()), 0);
-            ASSERT_EQ (::symlink ("kept.wav", path ("link-to-kept.wav").toRawUTF8()), 0);
-            ASSERT_EQ (::symlink ("/dev/null", path ("link-to-null.wav").toRawUTF8()), 0);
-            ASSERT_EQ (::symlink ("nothing.wav", path ("dangling.wav").toRawUTF8()), 0);
-            ASSERT_EQ (::link (path ("in.wav").toRawUTF8(), path ("hard-link-to-in.wav").toRawUTF8()), 0);
+            ASSERT_EQ (::mkfifo (path ("fifo.wav").c_str(), 0600), 0);
+            ASSERT_EQ (::symlink ("in.wav", path ("link-to-in.wav").c_str()), 0);
+            ASSERT_EQ (::symlink ("kept.wav", path ("link-to-kept.wav").c_str()), 0);
+            ASSERT_EQ (::symlink ("/dev/null", path ("link-to-null.wav").c_str()), 0);
+            ASSERT_EQ (::symlink ("nothing.wav", path ("dangling.wav").c_str()), 0);
+            ASSERT_EQ (::link (path ("in.wav").c_str(), path ("hard-link-to-in.wav").c_str()), 0);
+
+            // Names that are not UTF-8, and names that look like options.
+            for (const auto* name : { "in_\xff.wav", "--help", "-h", "--version" })
+                std::filesystem::copy_file (path ("in.wav"), path (name));
 
             const auto state = stateWith ({ { "drive", "6" } });
             file ("good.state").replaceWithData (state.getData(), state.getSize());
-            ASSERT_EQ (::symlink ("good.state", path ("link-to-good.state").toRawUTF8()), 0);
+            std::filesystem::copy_file (path ("good.state"), path ("good_\xfe.state"));
+            ASSERT_EQ (::symlink ("good.state", path ("link-to-good.state").c_str()), 0);
             const auto deep = deeplyNestedState();
             file ("deep.state").replaceWithData (deep.getData(), deep.getSize());
             juce::MemoryBlock big ((1 << 20) + 1, true);
@@ -86,14 +107,17 @@ namespace
         void TearDown() override { folder.deleteRecursively(); }
 
         juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
 
-        juce::StringArray resolve (const juce::StringArray& arguments) const
+        // Any name, as bytes: the folder's own name is plain ASCII.
+        std::string folderPath() const { return folder.getFullPathName().toStdString(); }
+        std::string path (const std::string& name) const { return folderPath() + "/" + name; }
+
+        std::vector<std::string> resolve (const std::vector<std::string>& arguments) const
         {
-            juce::StringArray resolved;
+            std::vector<std::string> resolved;
 
             for (const auto& argument : arguments)
-                resolved.add (argument.startsWith ("@") ? path (argument.substring (1)) : argument);
+                resolved.push_back (argument.front() == '@' ? path (argument.substr (1)) : argument);
 
             return resolved;
         }
@@ -107,10 +131,10 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
 {
     struct Case
     {
-        juce::StringArray arguments; // "@name" is the name in the test folder
+        std::vector<std::string> arguments; // "@name" is the name in the test folder, which is also the working folder
         int exitCode;
-        const char* message;         // part of the one line printed on failure
-        juce::StringArray rendered;  // regular files that hold a new render afterwards
+        const char* message;                // part of the one line printed on failure
+        std::vector<std::string> rendered;  // regular files that hold a new render afterwards
     };
 
     const Case cases[] {
@@ -140,23 +164,39 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
         { { "@in.wav", "@out.wav", "--state", "@link-to-good.state" }, 0, "", { "out.wav" } },
         { { "@in.wav", "@out.wav", "--save-state", "/dev/full", "--force" }, 1, "cannot write /dev/full: it is a device; only a regular file is replaced", {} },
         { { "@in.wav", "@out.wav", "--save-state", "@fifo.wav", "--force" }, 1, "fifo.wav: it is a FIFO", {} },
+        // Names that are not UTF-8 for every file the renderer reads or writes.
+        { { "@in_\xff.wav", "@out_\xff.wav" }, 0, "", { "out_\xff.wav" } },
+        { { "@in_\xff.wav", "@out_\xff.aifc", "--state", "@good_\xfe.state", "--save-state", "@saved_\xff.state",
+            "--report", "@report_\xff.json" }, 0, "", { "out_\xff.aifc", "saved_\xff.state", "report_\xff.json" } },
+        { { "@missing_\xff.wav", "@out.wav" }, 1, "missing_\xff.wav: no such file", {} },
+        { { "@in.wav", "@out_\xff" }, 2, "cannot tell the output format from 'out_\xff'", {} },
+        { { "@in.wav", "@folder.wav/\xff/out.wav" }, 1, "folder.wav/\xff does not exist", {} },
+        // After "--" every argument is a file, whatever it looks like.
+        { { "--", "--help", "out.wav" }, 0, "", { "out.wav" } },
+        { { "--", "-h", "-out_\xff.flac" }, 0, "", { "-out_\xff.flac" } },
+        { { "--force", "--", "--version", "--help" }, 2, "cannot tell the output format from '--help'", {} },
+        { { "demo-loop", "--", "--force.wav" }, 0, "", { "--force.wav" } },
+        { { "plot", "--", "--out" }, 2, "plot does not take '--out'", {} },
     };
 
     for (const auto& testCase : cases)
     {
         TearDown();
         SetUp();
-        const auto before = listing (folder);
-        const auto description = testCase.arguments.joinIntoString (" ").replace (longName, "<255-byte name>");
+        const auto before = listing (folderPath());
+        std::string description;
 
-        const auto run = runRenderer (resolve (testCase.arguments), 30000);
+        for (const auto& argument : testCase.arguments)
+            description += (argument == "@" + longName ? "<255-byte name>" : argument) + " ";
+
+        const auto run = runRenderer (resolve (testCase.arguments), 30000, folderPath());
         ASSERT_FALSE (run.timedOut) << description;
-        EXPECT_EQ (run.exitCode, testCase.exitCode) << description << "\n" << run.output;
+        EXPECT_EQ (run.exitCode, testCase.exitCode) << description << "\n" << run.rawOutput;
 
         if (testCase.exitCode != 0)
         {
-            EXPECT_TRUE (run.output.contains (testCase.message)) << description << "\n" << run.output;
-            EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << description << "\n" << run.output;
+            EXPECT_NE (run.rawOutput.find (testCase.message), std::string::npos) << description << "\n" << run.rawOutput;
+            EXPECT_EQ (numberOfLines (run.rawOutput), 1u) << description << "\n" << run.rawOutput;
         }
 
         // Everything else is as it was: no temporary file, nothing replaced, links still links.
@@ -164,27 +204,53 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
 
         for (const auto& name : testCase.rendered)
         {
-            const auto now = kindOf (file (name));
-            EXPECT_TRUE (now.startsWith ("file:") && now != expected[name]) << description << ": " << name << " is " << now;
+            const auto now = kindOf (path (name));
+            EXPECT_TRUE (now.rfind ("file:", 0) == 0 && now != expected[name]) << description << ": " << name << " is " << now;
             expected[name] = now;
         }
 
-        EXPECT_EQ (listing (folder), expected) << description;
+        EXPECT_EQ (listing (folderPath()), expected) << description;
     }
 
-    EXPECT_EQ (kindOf (juce::File ("/dev/null")), "device");
-    EXPECT_EQ (kindOf (juce::File ("/dev/full")), "device");
+    EXPECT_EQ (kindOf ("/dev/null"), "device");
+    EXPECT_EQ (kindOf ("/dev/full"), "device");
+}
+
+// A folder's names are listed as bytes: none is skipped, each output keeps its input's name.
+TEST_F (PathCases, BatchRendersNamesThatAreNotUtf8)
+{
+    std::filesystem::create_directory (path ("album_\xfe"));
+    std::filesystem::create_directory (path ("taped_\xfe"));
+
+    for (const auto* name : { "album_\xfe/a_\xff.wav", "album_\xfe/b_\xe9t\xe9.wav", "-c.wav" })
+        std::filesystem::copy_file (path ("in.wav"), path (name));
+
+    const auto run = runRenderer ({ "--out-dir", "taped_\xfe", "--report", "taped_\xfe/report_\xff.json", "album_\xfe", "--", "-c.wav" },
+                                  30000, folderPath());
+    ASSERT_EQ (run.exitCode, 0) << run.rawOutput;
+    EXPECT_NE (run.rawOutput.find ("3 of 3 files rendered"), std::string::npos) << run.rawOutput;
+
+    const auto outputs = listing (path ("taped_\xfe"));
+    const std::vector<std::string> names { "-c.wav", "a_\xff.wav", "b_\xe9t\xe9.wav", "report_\xff.json" };
+    ASSERT_EQ (outputs.size(), names.size());
+
+    for (const auto& name : names)
+        EXPECT_EQ (outputs.count (name), 1u) << name;
+
+    // The same input under three names renders to the same bytes; the report keeps each byte as \udcXX.
+    EXPECT_EQ (contentsOf (path ("taped_\xfe/a_\xff.wav")), contentsOf (path ("taped_\xfe/-c.wav")));
+    EXPECT_EQ (contentsOf (path ("taped_\xfe/b_\xe9t\xe9.wav")), contentsOf (path ("taped_\xfe/-c.wav")));
+    const auto report = contentsOf (path ("taped_\xfe/report_\xff.json"));
+    EXPECT_NE (report.find ("album_\\udcfe/a_\\udcff.wav"), std::string::npos) << report;
 }
 
 namespace
 {
     // The renderer started in the background, for sending it a signal.
-    pid_t startRenderer (const juce::StringArray& arguments)
+    pid_t startRenderer (const std::vector<std::string>& arguments)
     {
         std::vector<std::string> words { CORVANE_RENDER_PROGRAM };
-
-        for (const auto& argument : arguments)
-            words.push_back (argument.toStdString());
+        words.insert (words.end(), arguments.begin(), arguments.end());
 
         std::vector<char*> argv;
 
@@ -221,7 +287,7 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
 
     for (const auto [signal, status] : { std::pair { SIGINT, 130 }, std::pair { SIGTERM, 143 } })
     {
-        const auto before = listing (folder);
+        const auto before = listing (folderPath());
         const auto child = startRenderer ({ path ("long.wav"), path ("kept.wav"), "--force", "--set", "oversample=16x",
                                             "--set", "color=R", "--block", "16", "--save-state", path ("saved.state") });
         ASSERT_GT (child, 0);
@@ -237,7 +303,7 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
         ASSERT_EQ (::waitpid (child, &result, 0), child);
         EXPECT_TRUE (WIFEXITED (result)) << "signal " << signal;
         EXPECT_EQ (WEXITSTATUS (result), status) << "signal " << signal;
-        EXPECT_EQ (listing (folder), before) << "signal " << signal;
+        EXPECT_EQ (listing (folderPath()), before) << "signal " << signal;
         EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me");
     }
 }
@@ -262,6 +328,6 @@ TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
     ASSERT_EQ (::waitpid (child, &result, 0), child);
     EXPECT_TRUE (WIFEXITED (result));
     EXPECT_EQ (WEXITSTATUS (result), 130);
-    const Listing expected { { "in.wav", kindOf (file ("out/in.wav")) } };
-    EXPECT_EQ (listing (file ("out")), expected);
+    const Listing expected { { "in.wav", kindOf (path ("out/in.wav")) } };
+    EXPECT_EQ (listing (path ("out")), expected);
 }

@@ -5,28 +5,88 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+extern char** environ;
 
 ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs)
 {
-    juce::StringArray command { CORVANE_RENDER_PROGRAM };
-    command.addArray (arguments);
+    std::vector<std::string> words;
 
-    juce::ChildProcess process;
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+
+    return runRenderer (words, timeoutMs);
+}
+
+ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs, const std::string& workingFolder)
+{
+    std::vector<std::string> words { CORVANE_RENDER_PROGRAM };
+    words.insert (words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+
+    for (auto& word : words)
+        argv.push_back (word.data());
+
+    argv.push_back (nullptr);
+
     ProgramRun run;
+    int pipeEnds[2];
 
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (::pipe2 (pipeEnds, O_CLOEXEC) != 0)
         return run;
 
-    // The renderer prints a line or two, far less than a pipe holds, so waiting first cannot stall it.
-    if (! process.waitForProcessToFinish (timeoutMs))
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+
+    if (! workingFolder.empty())
+        posix_spawn_file_actions_addchdir_np (&actions, workingFolder.c_str());
+
+    pid_t child = -1;
+    const auto started = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+
+    // Read as it comes, so that no amount of output can stall the renderer, until it closes its end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (timeoutMs);
+
+    while (started)
     {
-        process.kill();
-        run.timedOut = true;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now()).count();
+        pollfd readable { pipeEnds[0], POLLIN, 0 };
+
+        if (left <= 0 || ::poll (&readable, 1, static_cast<int> (left)) <= 0)
+        {
+            ::kill (child, SIGKILL);
+            run.timedOut = true;
+            break;
+        }
+
+        char chunk[4096];
+        const auto got = ::read (pipeEnds[0], chunk, sizeof (chunk));
+
+        if (got == 0 || (got < 0 && errno != EINTR))
+            break;
+
+        run.rawOutput.append (chunk, static_cast<size_t> (std::max<ssize_t> (got, 0)));
     }
 
-    run.output = process.readAllProcessOutput();
-    run.exitCode = run.timedOut ? -1 : static_cast<int> (process.getExitCode());
+    ::close (pipeEnds[0]);
+    int status = 0;
+
+    if (started && ::waitpid (child, &status, 0) == child && WIFEXITED (status) && ! run.timedOut)
+        run.exitCode = WEXITSTATUS (status);
+
+    run.output = juce::String::fromUTF8 (run.rawOutput.data(), static_cast<int> (run.rawOutput.size()));
     return run;
 }
 

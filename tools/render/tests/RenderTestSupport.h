@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,11 +12,16 @@ struct ProgramRun
 {
     int exitCode = -1;
     bool timedOut = false; // and so was killed
-    juce::String output;   // stdout and stderr together
+    std::string rawOutput; // stdout and stderr together, as bytes
+    juce::String output;   // the same as text
 };
 
 // Runs corvane-render with the arguments and waits for it, at most timeoutMs.
 ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs = 60000);
+
+// The same with arguments passed byte for byte, which need not be UTF-8, started in workingFolder
+// (empty: this process's own).
+ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs = 60000, const std::string& workingFolder = {});
 
 // A few tenths of a second of two sines and a little noise, different in each channel.
 juce::AudioBuffer<float> testSignal (int numChannels, int numSamples);

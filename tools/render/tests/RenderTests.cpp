@@ -258,6 +258,46 @@ TEST_F (RenderTest, EverySupportedFormatRoundTrips)
     }
 }
 
+// Odd lengths at every bit depth each format writes: 8-bit mono of an odd length ends its sound
+// data on a pad byte, which an AIFF writer can mistake for one more frame.
+TEST_F (RenderTest, WrittenLengthIsTheDecodedLengthInEveryFormat)
+{
+    constexpr int length = 1001;
+
+    for (const auto* output : { "out.wav", "out.aif", "out.aiff", "out.aifc", "out.flac" })
+        for (const auto* bits : { "8", "16", "24", "32f" })
+            for (const auto numChannels : { 1, 2 })
+            {
+                const auto description = juce::String (output) + " " + bits + "-bit, " + juce::String (numChannels) + " channels";
+                const auto keepsTheInputs = juce::String (bits) == "8";
+                writeInput ("in.wav", numChannels, keepsTheInputs ? 8 : 16, length);
+
+                juce::StringArray arguments { "--force" };
+
+                if (! keepsTheInputs)
+                    arguments.addArray ({ "--bits", bits });
+
+                // FLAC holds no 8-bit samples, and only WAV holds float ones.
+                const auto isFlac = juce::String (output).endsWith (".flac");
+                const auto isWav = juce::String (output).endsWith (".wav");
+                const auto storable = ! (isFlac && keepsTheInputs) && (isWav || juce::String (bits) != "32f");
+
+                const auto run = render ("in.wav", output, arguments);
+                const auto stored = run.exitCode == 0;
+                EXPECT_EQ (stored, storable) << description << "\n" << run.output;
+
+                if (! stored)
+                {
+                    EXPECT_FALSE (file (output).exists()) << description;
+                    continue;
+                }
+
+                EXPECT_TRUE (run.output.contains (juce::String (length) + " frames")) << description << "\n" << run.output;
+                EXPECT_EQ (readAudioFile (file (output)).samples.getNumSamples(), length) << description;
+                file (output).deleteFile();
+            }
+}
+
 TEST_F (RenderTest, OddSampleRatesAndLengthsKeepTheirShape)
 {
     struct Case
