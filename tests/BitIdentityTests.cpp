@@ -2,7 +2,7 @@
 // built from JUCE's filters and oversamplers must give the same bits, sample for sample, through
 // every oversampling choice and colour, mono and stereo, at three rates, with random block sizes,
 // parameter changes, switches and back, silence after sound, the clamp, and NaN, infinities and
-// subnormals in the input.
+// subnormals in the input; and over a long input at block sizes where JUCE's snap to zero shows.
 
 #include "ChainSettings.h"
 #include "JuceReferenceChain.h"
