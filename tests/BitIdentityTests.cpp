@@ -2,7 +2,7 @@
 // built from JUCE's filters and oversamplers must give the same bits, sample for sample, through
 // every oversampling choice and colour, mono and stereo, at three rates, with random block sizes,
 // parameter changes, switches and back, silence after sound, the clamp, and NaN, infinities and
-// subnormals in the input.
+// subnormals in the input; and over a long input at block sizes where JUCE's snap to zero shows.
 
 #include "ChainSettings.h"
 #include "JuceReferenceChain.h"
@@ -192,6 +192,28 @@ namespace
 
         return {};
     }
+
+    // The audio run in place through `process` in consecutive blocks of blockSize samples.
+    template <typename Process>
+    juce::AudioBuffer<float> inBlocks (juce::AudioBuffer<float> audio, int blockSize, Process&& process)
+    {
+        for (int start = 0; start < audio.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), start,
+                                            juce::jmin (blockSize, audio.getNumSamples() - start));
+            process (block);
+        }
+
+        return audio;
+    }
+
+    juce::AudioBuffer<float> throughReference (const juce::AudioBuffer<float>& audio, const ChainSettings& settings, int blockSize)
+    {
+        JuceReferenceChain reference;
+        reference.prepare (48000.0, blockSize, audio.getNumChannels());
+        settings.applyTo (reference.engine);
+        return inBlocks (audio, blockSize, [&] (juce::AudioBuffer<float>& block) { reference.processBlock (block); });
+    }
 }
 
 TEST (BitIdentity, PluginMatchesTheJuceChainSampleForSample)
@@ -225,4 +247,37 @@ TEST (BitIdentity, OversamplersReportJucesLatency)
             EXPECT_EQ (laneOversampler.getLatencyInSamples(), juceOversampler.getLatencyInSamples()) << stages << " stages";
             EXPECT_EQ (laneOversampler.getOversamplingFactor(), juceOversampler.getOversamplingFactor());
         }
+}
+
+// JUCE's filters and oversampler stages set memories within 1e-8 of zero to zero at the end of every
+// block, so the block size reaches the output: on this noise, 3.8 s in, a memory of one of "R"'s
+// filters at 8x is in that window at a frame that ends a block of 50, 100 and 200 but not one of 512,
+// and the difference rings on for 131,473 frames, at up to 1.5e-4. The plug-in must do the same.
+TEST (BitIdentity, LongInputMatchesTheJuceChainWhereTheBlockSizeShows)
+{
+    const auto input = makePinkNoise (2, 20 * 48000, -18.0f, 7);
+
+    ChainSettings chosen;
+    chosen.colour = 1.0f;
+    chosen.oversample = 3.0f;
+
+    // The values as the plug-in's parameters round them, for the reference too.
+    HalvekAudioProcessor rounding;
+    chosen.applyTo (rounding);
+    const auto settings = ChainSettings::of (rounding.engine);
+    const auto referenceAt512 = throughReference (input, settings, 512);
+
+    for (const auto blockSize : { 50, 100, 200 })
+    {
+        const auto expected = throughReference (input, settings, blockSize);
+        EXPECT_TRUE (firstDifference (expected, referenceAt512).isNotEmpty()) << "block " << blockSize << " no longer shows the snap";
+
+        HalvekAudioProcessor plugin;
+        chosen.applyTo (plugin);
+        plugin.prepareToPlay (48000.0, blockSize);
+        juce::MidiBuffer midi;
+        const auto actual = inBlocks (input, blockSize, [&] (juce::AudioBuffer<float>& block) { plugin.processBlock (block, midi); });
+
+        EXPECT_EQ (firstDifference (actual, expected), juce::String()) << "block " << blockSize;
+    }
 }

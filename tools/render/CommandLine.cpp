@@ -352,7 +352,11 @@ Options:
                      --set drive="6 dB" --set color=R --set oversample=4x
   --state FILE       load a saved plug-in state (at most 1 MiB) first (--set values override it)
   --save-state FILE  also write the state used, as the plug-in saves it
-  --block N          samples per processing block, 1 to 65536 (default 512; the result is the same)
+  --block N          samples per processing block, 1 to 65536 (default 512). Only color=N with
+                     oversample=OFF gives the same bits at every block size: JUCE's filters and
+                     oversampler zero memories within 1e-8 of zero at each block's end, so another
+                     block size moves some samples, on pink noise by up to 8e-4 (-62 dBFS) with
+                     color=R and 2.4e-7 with the others, at output 0 dB (it grows with output)
   --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth, or
                      32f for inputs of more than 24 bits, float and lossy ones
   --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that

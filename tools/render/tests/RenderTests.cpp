@@ -92,27 +92,36 @@ TEST_F (RenderTest, AlignedRenderNullsAgainstTheProcessorInProcess)
     }
 }
 
-TEST_F (RenderTest, OutputDoesNotDependOnTheBlockSize)
+TEST_F (RenderTest, BlockSizeMovesOnlyWhatTheSnapToZeroMoves)
 {
     writeInput ("in.wav", 2, 32);
-    auto arguments = argumentsFor ({ { "drive", "12" }, { "color", "R" }, { "oversample", "8x" } });
-    arguments.add ("--force");
 
-    auto renderWithBlock = [&] (int blockSize)
+    // Color N at OFF runs no filter: the same bits at any block size. Elsewhere the filters and
+    // the oversampler zero memories within 1e-8 of zero at each block's end; on long pink noise
+    // that moves "R" by up to 8e-4, on this short input by less than 1e-7.
+    const std::pair<Settings, float> cases[] { { { { "drive", "12" } }, 0.0f },
+                                               { { { "drive", "12" }, { "color", "R" }, { "oversample", "8x" } }, 1.0e-7f } };
+
+    for (const auto& [settings, tolerance] : cases)
     {
-        auto withBlock = arguments;
-        withBlock.addArray ({ "--block", juce::String (blockSize) });
-        const auto run = render ("in.wav", "out.wav", withBlock);
-        EXPECT_EQ (run.exitCode, 0) << run.output;
-        return readAudioFile (file ("out.wav")).samples;
-    };
+        auto arguments = argumentsFor (settings);
+        arguments.add ("--force");
 
-    const auto reference = renderWithBlock (512);
-    EXPECT_EQ (reference.getNumSamples(), testLength);
+        auto renderWithBlock = [&] (int blockSize)
+        {
+            auto withBlock = arguments;
+            withBlock.addArray ({ "--block", juce::String (blockSize) });
+            const auto run = render ("in.wav", "out.wav", withBlock);
+            EXPECT_EQ (run.exitCode, 0) << run.output;
+            return readAudioFile (file ("out.wav")).samples;
+        };
 
-    // The JUCE filters flush state below 1e-8 at block ends, so blocks may differ at that level and no more.
-    for (const auto blockSize : { 1, 37, 4096, 65536 })
-        EXPECT_LT (largestDifference (renderWithBlock (blockSize), reference), 1.0e-7f) << "block " << blockSize;
+        const auto reference = renderWithBlock (512);
+        EXPECT_EQ (reference.getNumSamples(), testLength);
+
+        for (const auto blockSize : { 1, 37, 4096, 65536 })
+            EXPECT_LE (largestDifference (renderWithBlock (blockSize), reference), tolerance) << arguments.joinIntoString (" ") << ", block " << blockSize;
+    }
 }
 
 TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
