@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# The built LV2 bundle's Turtle: running the generator again changes nothing (the build's additions
-# are there once), and lv2_validate finds no error in the bundle.
-# Usage: lv2-bundle-turtle.sh GENERATOR BUNDLE
+# What the build generated: running the generator again changes neither the LV2 bundle's Turtle
+# (the additions are there once) nor the .vstpreset files, and lv2_validate finds no error in the bundle.
+# Usage: generated-files.sh GENERATOR BUNDLE VST3_PRESETS
 set -euo pipefail
 
-generator=$1 bundle=$2
+generator=$1 bundle=$2 vst3_presets=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -15,6 +15,10 @@ cp -a "$bundle" "$work/bundle"
 for file in "$bundle"/*.ttl; do
     cmp -s "$file" "$work/bundle/${file##*/}" || fail "amending the amended bundle again changed ${file##*/}"
 done
+
+cp -a "$vst3_presets" "$work/vst3-presets"
+"$generator" vst3 "$work/vst3-presets"
+diff -r "$vst3_presets" "$work/vst3-presets" > /dev/null || fail "writing the .vstpreset files again changed them"
 
 output=$(cd "$bundle" && lv2_validate ./*.ttl 2>&1) || true
 grep -q '^Found 0 errors' <<< "$output" || fail "lv2_validate on $bundle: $output"
