@@ -34,11 +34,9 @@ HalvekAudioProcessor::~HalvekAudioProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout HalvekAudioProcessor::createParameterLayout()
 {
-    const auto numeric = [] (const juce::String& id, const juce::String& name, float start, float end, float defaultValue,
-                             const juce::String& unit)
+    const auto numeric = [] (const juce::String& id, const juce::String& name, float start, float end, float defaultValue)
     {
         const auto attributes = juce::AudioParameterFloatAttributes()
-                                    .withLabel (unit)
                                     .withStringFromValueFunction ([] (float value, int) { return ParameterText::fromNumber (value); })
                                     .withValueFromStringFunction ([] (const juce::String& text) { return ParameterText::toNumber (text); });
 
@@ -60,13 +58,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout HalvekAudioProcessor::create
     };
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (numeric (inputID, inputName, -24.0f, 24.0f, 0.0f, "dB"));
-    parameters.push_back (numeric (driveID, driveName, 0.0f, 24.0f, 0.0f, "dB"));
-    parameters.push_back (numeric (textureID, textureName, 0.0f, 100.0f, 50.0f, "%"));
+    parameters.push_back (numeric (inputID, inputName, -24.0f, 24.0f, 0.0f));
+    parameters.push_back (numeric (driveID, driveName, 0.0f, 24.0f, 0.0f));
+    parameters.push_back (numeric (textureID, textureName, 0.0f, 100.0f, 50.0f));
     parameters.push_back (choice (colorID, colorName, 3.0f, engine.colorNames));
     parameters.push_back (choice (oversampleID, oversampleName, 4.0f, engine.oversampleNames));
-    parameters.push_back (numeric (mixID, mixName, 0.0f, 100.0f, 100.0f, "%"));
-    parameters.push_back (numeric (outputID, outputName, -24.0f, 24.0f, 0.0f, "dB"));
+    parameters.push_back (numeric (mixID, mixName, 0.0f, 100.0f, 100.0f));
+    parameters.push_back (numeric (outputID, outputName, -24.0f, 24.0f, 0.0f));
     return { parameters.begin(), parameters.end() };
 }
 

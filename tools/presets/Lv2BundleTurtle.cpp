@@ -1,6 +1,7 @@
 #include "Lv2BundleTurtle.h"
 
 #include "GeneratedFile.h"
+#include "Parameters.h"
 #include "PresetState.h"
 
 #include <stdexcept>
@@ -33,18 +34,17 @@ namespace
         return "\"" + text + "\"";
     }
 
-    juce::String unitOf (const juce::AudioProcessorParameter& parameter)
+    // The parameters carry no label (hosts show their text bare; only the editor adds units), so
+    // the LV2 units are named here by ID; the choices have none.
+    juce::String unitOf (const juce::RangedAudioParameter& parameter)
     {
-        const auto label = parameter.getLabel();
+        const auto& id = parameter.getParameterID();
 
-        if (label == "dB")
+        if (id == inputID || id == driveID || id == outputID)
             return "units:db";
 
-        if (label == "%")
+        if (id == textureID || id == mixID)
             return "units:pc";
-
-        if (label.isNotEmpty())
-            throw std::runtime_error ("no LV2 unit for the label '" + label.toStdString() + "'");
 
         return {};
     }

@@ -8,7 +8,7 @@
 namespace Lv2BundleTurtle
 {
     // Every parameter's lv2:symbol (its ID, so hosts address it as `drive`), unit and named
-    // choices, read from the processor's own parameter objects.
+    // choices: IDs, ranges and choice names read from the processor's own parameter objects.
     juce::String parameterAdditions (juce::AudioProcessor& processor, const juce::String& pluginUri);
 
     // The bank as pset:Preset resources: label, purpose and the plug-in's state block, which
