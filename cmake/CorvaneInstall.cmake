@@ -15,6 +15,11 @@ foreach(format VST3 LV2)
     install(DIRECTORY "${bundle}" DESTINATION "lib/${folder}" USE_SOURCE_PERMISSIONS)
 endforeach()
 
+# The factory presets where VST3 hosts look for them on Linux: presets/COMPANY/PLUG-IN NAME.
+install(DIRECTORY "${CORVANE_VST3_PRESETS}/"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Halvek/Corvane Mastering Tape Saturator"
+    FILES_MATCHING PATTERN "*.vstpreset")
+
 # Plain command names: the product name has capitals and spaces.
 install(PROGRAMS "$<TARGET_FILE:CorvaneMasteringTapeSaturator_Standalone>"
     DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME "${CORVANE_PACKAGE_NAME}")

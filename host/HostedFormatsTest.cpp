@@ -2,8 +2,7 @@
 // what it hears, and what it keeps in its projects.
 
 #include "../tests/AudioChecks.h"
-#include "PluginHost.h"
-#include "ReferenceFile.h"
+#include "HostTestSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +12,9 @@
 
 namespace
 {
-    std::optional<PluginHost> host;
-    Reference::Data reference;
+    using HostTestSetup::host;
+    using HostTestSetup::reference;
+    using HostTestSetup::expectSameSamples;
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
@@ -46,23 +46,6 @@ namespace
     bool playUntilLatencyIs (juce::AudioPluginInstance& plugin, int latency)
     {
         return runMessageLoopUntil ([&] { settle (plugin); return plugin.getLatencySamples() == latency; });
-    }
-
-    void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
-    {
-        ASSERT_EQ (actual.getNumChannels(), expected.getNumChannels());
-        ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
-
-        int mismatches = 0;
-        juce::String first;
-
-        for (int channel = 0; channel < expected.getNumChannels(); ++channel)
-            for (int i = 0; i < expected.getNumSamples(); ++i)
-                if (actual.getSample (channel, i) != expected.getSample (channel, i) && mismatches++ == 0)
-                    first << "channel " << channel << " sample " << i << ": " << actual.getSample (channel, i)
-                          << " instead of " << expected.getSample (channel, i);
-
-        EXPECT_EQ (mismatches, 0) << "first difference at " << first;
     }
 
     std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
@@ -135,16 +118,7 @@ class HostedFormat : public ::testing::TestWithParam<juce::String>
 protected:
     std::unique_ptr<juce::AudioPluginInstance> load (double rate = sampleRate, int maximumBlockSize = blockSize)
     {
-        if (! host.has_value())
-        {
-            ADD_FAILURE() << "usage: --vst3 <bundle> --lv2 <bundle> --lv2-uri <uri> --reference <file>";
-            return nullptr;
-        }
-
-        juce::String error;
-        auto plugin = host->load (GetParam(), rate, maximumBlockSize, error);
-        EXPECT_NE (plugin, nullptr) << error;
-        return plugin;
+        return HostTestSetup::load (GetParam(), rate, maximumBlockSize);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
@@ -171,7 +145,11 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
     ASSERT_NE (plugin, nullptr);
 
     EXPECT_EQ (plugin->getName(), "Corvane Mastering Tape Saturator");
-    EXPECT_EQ (programNames (*plugin), juce::StringArray ("Untitled"));
+    // The plug-in answers one program; an LV2 host lists the bundle's presets as programs instead.
+    if (GetParam() == "VST3")
+    {
+        EXPECT_EQ (programNames (*plugin), juce::StringArray ("Untitled"));
+    }
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_FALSE (plugin->producesMidi());
     EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
@@ -358,6 +336,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedFormat, ::testing::Values (juce::String
                           [] (const auto& test) { return test.param.toStdString(); });
 
 // Usage: CorvaneTestHost [gtest options] --vst3 <bundle> --lv2 <bundle> --lv2-uri <uri> --reference <file>
+//                        --vst3-presets <folder>
 int main (int argc, char* argv[])
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -371,11 +350,12 @@ int main (int argc, char* argv[])
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
     // Listing the tests needs no plug-ins.
-    if (options.size() == 4)
+    if (options.size() == 5)
     {
         host.emplace (PluginHost::BuiltPlugins { cwd.getChildFile (options["--vst3"]), cwd.getChildFile (options["--lv2"]),
                                                  options["--lv2-uri"] });
         reference = Reference::read (cwd.getChildFile (options["--reference"]));
+        HostTestSetup::vst3Presets = cwd.getChildFile (options["--vst3-presets"]);
     }
 
     const auto result = RUN_ALL_TESTS();

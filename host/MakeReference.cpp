@@ -1,7 +1,9 @@
 // Writes the in-process reference that the test host compares every plug-in format against:
 // a test signal processed by the processor itself, with the settings that produced it.
 
+#include "FactoryPresets.h"
 #include "PluginProcessor.h"
+#include "PresetState.h"
 #include "ReferenceFile.h"
 
 #include <cstdlib>
@@ -67,6 +69,24 @@ namespace
         std::exit (1);
     }
 
+    Reference::Case processed (HalvekAudioProcessor& processor, const juce::String& name, int numSamples)
+    {
+        Reference::Case result { name, {}, makeTestSignal (numSamples), {} };
+        processor.prepareToPlay (sampleRate, maximumBlockSize);
+        result.output.makeCopyOf (result.input);
+        Reference::processInBlocks (processor, result.output, blockLengths);
+        return result;
+    }
+
+    // As `corvane-render --preset NAME` applies it, to a fresh processor.
+    Reference::Case makePresetCase (const FactoryPreset& preset, int numSamples)
+    {
+        HalvekAudioProcessor processor;
+        const auto state = presetState (preset);
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        return processed (processor, preset.name, numSamples);
+    }
+
     Reference::Case makeCase (const CaseSettings& settings, int numSamples)
     {
         HalvekAudioProcessor processor;
@@ -77,14 +97,11 @@ namespace
             parameter.setValueNotifyingHost (parameter.convertTo0to1 (setting.plainValue));
         }
 
-        Reference::Case result { settings.name, {}, makeTestSignal (numSamples), {} };
+        auto result = processed (processor, settings.name, numSamples);
 
         for (auto* parameter : processor.getParameters())
             result.normalisedValues.set (parameter->getName (100), parameter->getValue());
 
-        processor.prepareToPlay (sampleRate, maximumBlockSize);
-        result.output.makeCopyOf (result.input);
-        Reference::processInBlocks (processor, result.output, blockLengths);
         return result;
     }
 
@@ -124,6 +141,9 @@ int main (int argc, char* argv[])
 
     for (const auto& settings : caseSettings)
         data.cases.push_back (makeCase (settings, numSamples));
+
+    for (const auto& preset : factoryPresets())
+        data.presets.push_back (makePresetCase (preset, numSamples));
 
     if (! Reference::write (data, juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])))
     {

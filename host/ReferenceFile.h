@@ -25,6 +25,7 @@ namespace Reference
         std::vector<int> blockLengths; // the partition of every case's signal, host style
         std::vector<int> latencies;    // by oversampling choice: what a freshly built oversampler reports
         std::vector<Case> cases;
+        std::vector<Case> presets;     // named after a factory preset, with no values: the preset's state applied
     };
 
     // Runs the whole buffer through a processor in the blocks a host would send.
@@ -86,9 +87,10 @@ namespace Reference
         root.setProperty ("latencies", juce::Array<juce::var> (data.latencies.data(), (int) data.latencies.size()), nullptr);
         root.setProperty ("blockLengths", juce::Array<juce::var> (data.blockLengths.data(), (int) data.blockLengths.size()), nullptr);
 
-        for (const auto& item : data.cases)
+        for (const auto& [type, cases] : { std::pair { "CASE", &data.cases }, std::pair { "PRESET", &data.presets } })
+        for (const auto& item : *cases)
         {
-            juce::ValueTree node ("CASE");
+            juce::ValueTree node (type);
             node.setProperty ("name", item.name, nullptr);
             node.setProperty ("input", Detail::toVar (item.input), nullptr);
             node.setProperty ("output", Detail::toVar (item.output), nullptr);
@@ -128,7 +130,7 @@ namespace Reference
             for (const auto& parameter : node)
                 item.normalisedValues.set (parameter["name"].toString(), parameter["value"]);
 
-            data.cases.push_back (std::move (item));
+            (node.hasType ("PRESET") ? data.presets : data.cases).push_back (std::move (item));
         }
 
         return data;

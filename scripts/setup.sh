@@ -13,11 +13,16 @@ mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Corvane Mastering Tape Saturator.vst3" "$HOME/.lv2/Corvane Mastering Tape Saturator.lv2"
 cp -R "$artefacts/VST3/Corvane Mastering Tape Saturator.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Corvane Mastering Tape Saturator.lv2" "$HOME/.lv2/"
+presets="$HOME/.vst3/presets/Halvek/Corvane Mastering Tape Saturator"
+rm -rf "$presets"
+mkdir -p "$presets"
+cp build/plugin/vst3-presets/*.vstpreset "$presets/"
 
 echo
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Corvane Mastering Tape Saturator.vst3"
-echo "  LV2         $HOME/.lv2/Corvane Mastering Tape Saturator.lv2"
+echo "  LV2         $HOME/.lv2/Corvane Mastering Tape Saturator.lv2 (with its factory presets)"
+echo "  Presets     $presets (VST3)"
 echo "  Standalone  $PWD/$artefacts/Standalone/Corvane Mastering Tape Saturator"
 echo "  Renderer    $PWD/build/plugin/bin/corvane-render"
 

@@ -40,16 +40,23 @@ owned() { printf '%s\n' "${files[@]}" | grep -E "$1" | head -n 1; }
 vst3=$(owned '^/usr/lib/vst3/[^/]+\.vst3$')
 lv2=$(owned '^/usr/lib/lv2/[^/]+\.lv2$')
 desktop=$(owned '^/usr/share/applications/.+\.desktop$')
+vst3_presets="/usr/share/vst3/presets/Halvek/Corvane Mastering Tape Saturator"
 uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' CMakeLists.txt)
 
 check "lv2ls finds $uri in /usr/lib/lv2" bash -c 'LV2_PATH=/usr/lib/lv2 lv2ls | grep -qxF "$1"' lv2ls "$uri"
+check "lv2_validate finds no error in $lv2" bash -c 'cd "$1" && lv2_validate ./*.ttl 2>&1 | grep -q "^Found 0 errors"' lv2_validate "$lv2"
+# One preset file per preset of the bank, owned by the package.
+check "the package installs one .vstpreset per preset in $vst3_presets" bash -c \
+    'diff <("$2" presets | sed "s/  .*//" | sort) <(printf "%s\n" "${@:3}" | sed -n "s|^$1/\(.*\)\.vstpreset$|\1|p" | sort)' \
+    diff "$vst3_presets" "$tree/bin/corvane-render" "${files[@]}"
 
 # The test host loads the VST3 from its bundle and the LV2 by its URI, and compares their audio with
-# the processor's, sample for sample.
+# the processor's, sample for sample; it applies each installed LV2 preset and .vstpreset.
 host_home=$(mktemp -d)
 check "the console host loads and plays the installed VST3 and LV2" \
     env HOME="$host_home" "$tree/host/CorvaneTestHost_artefacts/Release/CorvaneTestHost" --gtest_brief=1 \
-        --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/host/reference.bin"
+        --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/host/reference.bin" \
+        --vst3-presets "$vst3_presets"
 rm -rf "$host_home"
 
 check "corvane-render runs from PATH and reports $version" \

@@ -70,6 +70,8 @@ namespace StateRestore
     // - A hexadecimal character reference: one that the text ends inside makes the parser read past
     //   the end.
     // The plug-in writes neither of the last two.
+    // - Text cut inside the root's closing tag: the parser takes "</PARAM" at the end as closing
+    //   the root, so a cut-off block would restore. Every block the plug-in writes ends in '>'.
     bool isUnsafeToParse (const void* data, int sizeInBytes)
     {
         if (sizeInBytes <= 8)
@@ -89,7 +91,8 @@ namespace StateRestore
             || countOpenings (text) > maximumElements
             || text.find ("<?", 1) != std::string_view::npos
             || text.find ("&#x") != std::string_view::npos
-            || text.find ("&#X") != std::string_view::npos;
+            || text.find ("&#X") != std::string_view::npos
+            || ! juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).trimEnd().endsWithChar ('>');
     }
 
     juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)

@@ -1,16 +1,20 @@
 // The built LV2 bundle read with lilv, the library hosts read it with: every parameter keeps the
-// URI, range and default JUCE declares for it, and carries the unit or named choices the build adds.
+// URI, range and default JUCE declares for it, and carries the symbol, unit or named choices the build
+// adds; the presets are exactly the factory bank.
 
+#include "FactoryPresets.h"
 #include "ProcessorFixture.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
 #include <lv2/core/lv2.h>
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/units/units.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -102,7 +106,43 @@ namespace
             EXPECT_EQ (onlyNumber (node.get(), LV2_CORE__minimum), range.start);
             EXPECT_EQ (onlyNumber (node.get(), LV2_CORE__maximum), range.end);
             EXPECT_EQ (onlyNumber (node.get(), LV2_CORE__default), ranged.convertFrom0to1 (ranged.getDefaultValue()));
+
+            // What hosts such as jalv address the parameter by (`jalv -c drive=6`).
+            const Node symbol { lilv_world_get_symbol (world.get(), node.get()) };
+            EXPECT_STREQ (lilv_node_as_string (symbol.get()), ranged.getParameterID().toRawUTF8());
         }
+    }
+
+    TEST_F (Lv2Bundle, ListsExactlyTheFactoryBankByLabel)
+    {
+        const Nodes presets { lilv_plugin_get_related (plugin, uri (LV2_PRESETS__Preset).get()) };
+        std::vector<juce::String> labels;
+
+        LILV_FOREACH (nodes, i, presets.get())
+        {
+            const auto* preset = lilv_nodes_get (presets.get(), i);
+            lilv_world_load_resource (world.get(), preset);
+            const auto found = objects (preset, LILV_NS_RDFS "label");
+            ASSERT_EQ (lilv_nodes_size (found.get()), 1u) << lilv_node_as_uri (preset);
+            labels.emplace_back (lilv_node_as_string (lilv_nodes_get_first (found.get())));
+        }
+
+        std::vector<juce::String> bank;
+        for (const auto& preset : factoryPresets())
+            bank.emplace_back (preset.name);
+
+        std::sort (labels.begin(), labels.end());
+        std::sort (bank.begin(), bank.end());
+        EXPECT_EQ (labels, bank);
+    }
+
+    TEST_F (Lv2Bundle, NamesTheAuthorWithoutAnEmptyMailbox)
+    {
+        const Node name { lilv_plugin_get_author_name (plugin) };
+        const Node email { lilv_plugin_get_author_email (plugin) };
+        ASSERT_NE (name, nullptr);
+        EXPECT_STREQ (lilv_node_as_string (name.get()), "Halvek");
+        EXPECT_EQ (email, nullptr);
     }
 
     // Units where a value has one; the modes are named instead, every whole value from 0 up.

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "FactoryPresets.h"
 #include "Failures.h"
 #include "RawNames.h"
 
@@ -57,6 +58,23 @@ namespace
                               + " dBTP, not '" + text + "'");
 
         return value;
+    }
+
+    juce::String parsePreset (const juce::String& name, const std::optional<juce::String>& earlier)
+    {
+        if (earlier)
+            throw UsageError ("--preset is given twice ('" + *earlier + "' and '" + name + "'); one preset, then --set to change it");
+
+        if (findFactoryPreset (name) == nullptr)
+        {
+            juce::StringArray names;
+            for (const auto& preset : factoryPresets())
+                names.add ("'" + juce::String (preset.name) + "'");
+
+            throw UsageError ("--preset: no factory preset '" + name + "'; there are " + names.joinIntoString (", "));
+        }
+
+        return name;
     }
 
     std::pair<juce::String, juce::String> parseSetting (const juce::String& text)
@@ -196,6 +214,8 @@ namespace
             given.jobs = parseJobs (reader.valueOf (argument));
         else if (name == "--set")
             options.settings.push_back (parseSetting (reader.valueOf (argument)));
+        else if (name == "--preset")
+            options.preset = parsePreset (reader.valueOf (argument), options.preset);
         else if (name == "--state")
             options.stateToLoad = fileFromArgument (reader.valueOf (argument));
         else if (name == "--save-state")
@@ -305,6 +325,13 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
         ArgumentReader reader { arguments, 1 };
         parsePlot (reader, invocation);
     }
+    else if (arguments[0] == "presets")
+    {
+        if (arguments.size() > 1)
+            throw UsageError ("presets does not take '" + arguments[1] + "'");
+
+        invocation.command = Invocation::Command::presets;
+    }
     else if (arguments[0] == "demo-loop")
     {
         ArgumentReader reader { arguments, 1 };
@@ -329,6 +356,8 @@ juce::String usageText()
   corvane-render --manifest FILE [options]
                                       render the jobs of a manifest, each with its own settings
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
+  corvane-render presets             list the factory presets: name, purpose and what each does to the
+                                      demo loop's loudness, true peak and PLR, and its THD at 1 kHz
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
 
@@ -351,6 +380,8 @@ Options:
   --set ID=VALUE     set a parameter, as you would type it into the host (repeatable):
                      --set drive="6 dB" --set color=R --set oversample=4x
   --state FILE       load a saved plug-in state (at most 1 MiB) first (--set values override it)
+  --preset NAME      then apply a factory preset (see corvane-render presets; --set values override
+                     it); it sets every parameter but Oversample, which keeps its value
   --save-state FILE  also write the state used, as the plug-in saves it
   --block N          samples per processing block, 1 to 65536 (default 512). Only color=N with
                      oversample=OFF gives the same bits at every block size: JUCE's filters and

@@ -23,6 +23,7 @@ struct RenderOptions
     juce::File input, output;
     std::vector<std::pair<juce::String, juce::String>> settings; // ID and typed text, in command-line order
     std::optional<juce::File> stateToLoad, stateToSave, report;
+    std::optional<juce::String> preset; // a factory preset's name, applied after the state and before the settings
     int blockSize = 512;
     std::optional<SampleFormat> sampleFormat; // empty: keep the input's
     bool force = false;
@@ -45,7 +46,7 @@ struct BatchOptions
 
 struct Invocation
 {
-    enum class Command { render, batch, plot, demoLoop, help, version };
+    enum class Command { render, batch, plot, demoLoop, presets, help, version };
 
     Command command = Command::help;
     RenderOptions render;      // batch uses all but input and output, demoLoop its output and force

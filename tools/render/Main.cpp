@@ -4,6 +4,7 @@
 #include "ParameterSettings.h"
 #include "RawNames.h"
 #include "PlotCommand.h"
+#include "PresetFigures.h"
 #include "BatchRender.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
@@ -48,6 +49,7 @@ int main (int argc, char* argv[])
             case Invocation::Command::help:    printHelp(); break;
             case Invocation::Command::version: std::cout << "corvane-render " << CORVANE_VERSION << std::endl; break;
             case Invocation::Command::plot:    writePlots (invocation.plotDirectory); break;
+            case Invocation::Command::presets: listPresets(); break;
             case Invocation::Command::demoLoop: writeDemoLoop (invocation.render.output, invocation.render.force); break;
             case Invocation::Command::render:  runRender (invocation.render); break;
             case Invocation::Command::batch:   return runBatch (invocation.render, invocation.batch) ? 0 : 1;

@@ -1,9 +1,23 @@
 #include "RenderSettings.h"
 
 #include "ParameterSettings.h"
+#include "PresetState.h"
 #include "RawNames.h"
 
 #include <iostream>
+
+namespace
+{
+    void applyStateAndPreset (HalvekAudioProcessor& processor, const RenderSettings& settings)
+    {
+        if (settings.state)
+            restoreState (processor, *settings.state, *settings.stateFile);
+
+        // Made from the bank by the same code as the plug-in's preset files: it passes the restore.
+        if (settings.preset)
+            processor.setStateInformation (settings.preset->getData(), static_cast<int> (settings.preset->getSize()));
+    }
+}
 
 RenderSettings checkSettings (const RenderOptions& options)
 {
@@ -14,10 +28,11 @@ RenderSettings checkSettings (const RenderOptions& options)
     if (options.stateToLoad)
         settings.state = readStateFile (*options.stateToLoad);
 
-    HalvekAudioProcessor processor;
+    if (options.preset)
+        settings.preset = presetState (*findFactoryPreset (*options.preset));
 
-    if (settings.state)
-        restoreState (processor, *settings.state, *settings.stateFile);
+    HalvekAudioProcessor processor;
+    applyStateAndPreset (processor, settings);
 
     for (const auto& [id, text] : settings.values)
         if (const auto note = applySetting (processor, id, text); note.isNotEmpty())
@@ -28,8 +43,7 @@ RenderSettings checkSettings (const RenderOptions& options)
 
 void applySettings (HalvekAudioProcessor& processor, const RenderSettings& settings)
 {
-    if (settings.state)
-        restoreState (processor, *settings.state, *settings.stateFile);
+    applyStateAndPreset (processor, settings);
 
     for (const auto& [id, text] : settings.values)
         applySetting (processor, id, text);

@@ -9,6 +9,7 @@ struct RenderSettings
 {
     std::optional<juce::MemoryBlock> state;
     std::optional<juce::File> stateFile;
+    std::optional<juce::MemoryBlock> preset;                   // a factory preset's state block, after the state
     std::vector<std::pair<juce::String, juce::String>> values; // ID and typed text, applied after the state
 };
 

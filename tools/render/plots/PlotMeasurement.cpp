@@ -5,12 +5,17 @@
 
 void processThroughPlugin (const Settings& settings, double sampleRate, juce::AudioBuffer<float>& signal)
 {
-    constexpr int blockSize = 4096;
-
     HalvekAudioProcessor processor;
 
     for (const auto& [id, text] : settings)
         applySetting (processor, id, text);
+
+    processThroughPlugin (processor, sampleRate, signal);
+}
+
+void processThroughPlugin (HalvekAudioProcessor& processor, double sampleRate, juce::AudioBuffer<float>& signal)
+{
+    constexpr int blockSize = 4096;
 
     prepareProcessor (processor, signal.getNumChannels(), sampleRate, blockSize);
     juce::MidiBuffer noMidi;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PluginProcessor.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <utility>
@@ -10,6 +12,9 @@ using Settings = std::vector<std::pair<juce::String, juce::String>>;
 // Runs a mono or stereo signal through a fresh instance of the plug-in's processor, with the
 // settings given as typed texts, replacing it with what came out (latency included).
 void processThroughPlugin (const Settings& settings, double sampleRate, juce::AudioBuffer<float>& signal);
+
+// The same through a processor whose settings are made already.
+void processThroughPlugin (HalvekAudioProcessor& processor, double sampleRate, juce::AudioBuffer<float>& signal);
 
 // The same for a mono signal held in a vector.
 std::vector<float> processThroughPlugin (const Settings& settings, double sampleRate, std::vector<float> signal);
