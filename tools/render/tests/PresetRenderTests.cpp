@@ -100,7 +100,7 @@ TEST_F (PresetRenderTest, RefusesAnUnknownOrRepeatedPresetAndWritesNothing)
 
 TEST (PresetList, NamesEveryPresetWithItsPurposeAndFigures)
 {
-    const auto run = runRenderer ({ "presets" });
+    const auto run = runRenderer (juce::StringArray { "presets" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
     ASSERT_EQ (lines.size(), static_cast<int> (factoryPresets().size())) << run.output;
@@ -117,5 +117,5 @@ TEST (PresetList, NamesEveryPresetWithItsPurposeAndFigures)
             EXPECT_TRUE (line.contains (figure)) << line;
     }
 
-    EXPECT_EQ (runRenderer ({ "presets", "extra" }).exitCode, 2);
+    EXPECT_EQ (runRenderer (juce::StringArray { "presets", "extra" }).exitCode, 2);
 }
