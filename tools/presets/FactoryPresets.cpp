@@ -30,6 +30,15 @@ const FactoryPreset* findFactoryPreset (const juce::String& name)
     return nullptr;
 }
 
+juce::String unknownPresetMessage (const juce::String& name)
+{
+    juce::StringArray names;
+    for (const auto& preset : factoryPresets())
+        names.add ("'" + juce::String (preset.name) + "'");
+
+    return "no factory preset '" + name + "'; there are " + names.joinIntoString (", ");
+}
+
 juce::String presetNameProblem (const juce::String& name, const std::vector<FactoryPreset>& bank)
 {
     if (name.isEmpty() || name.length() > FactoryPreset::maxNameLength)

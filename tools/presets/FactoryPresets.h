@@ -23,6 +23,9 @@ const std::vector<FactoryPreset>& factoryPresets();
 // The preset of that exact name, or nullptr.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
+// "no factory preset 'X'; there are 'A', 'B', ...": what to tell someone who asked for X.
+juce::String unknownPresetMessage (const juce::String& name);
+
 // What makes a name unfit for a file name, a Turtle string or a menu (empty when it is fit),
 // judged against the whole bank so that a repeated name is caught too.
 juce::String presetNameProblem (const juce::String& name, const std::vector<FactoryPreset>& bank);

@@ -66,13 +66,7 @@ namespace
             throw UsageError ("--preset is given twice ('" + *earlier + "' and '" + name + "'); one preset, then --set to change it");
 
         if (findFactoryPreset (name) == nullptr)
-        {
-            juce::StringArray names;
-            for (const auto& preset : factoryPresets())
-                names.add ("'" + juce::String (preset.name) + "'");
-
-            throw UsageError ("--preset: no factory preset '" + name + "'; there are " + names.joinIntoString (", "));
-        }
+            throw UsageError ("--preset: " + unknownPresetMessage (name));
 
         return name;
     }
@@ -406,7 +400,8 @@ Batch (--out-dir DIR, which must exist):
 
 Catalogues (--manifest FILE, a batch whose jobs each name their output and settings):
   The manifest has one job a line, tab-separated: input, output, then ID=VALUE settings that
-  override --set. Lines starting with # and blank lines are ignored; relative paths are relative
+  override --set; preset=NAME (once a line) applies a factory preset before the line's other
+  settings. Lines starting with # and blank lines are ignored; relative paths are relative
   to the manifest's folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
   Every line is checked before anything renders; a bad line is named with its number (exit 2).
   --shard K/N        render only shard K of N (1 <= K <= N): job i, counted from 1, is in shard

@@ -47,6 +47,12 @@ void applySettings (HalvekAudioProcessor& processor, const RenderSettings& setti
 
     for (const auto& [id, text] : settings.values)
         applySetting (processor, id, text);
+
+    if (settings.jobPreset)
+        processor.setStateInformation (settings.jobPreset->getData(), static_cast<int> (settings.jobPreset->getSize()));
+
+    for (const auto& [id, text] : settings.jobValues)
+        applySetting (processor, id, text);
 }
 
 juce::MemoryBlock stateBlock (const RenderSettings& settings)

@@ -11,6 +11,10 @@ struct RenderSettings
     std::optional<juce::File> stateFile;
     std::optional<juce::MemoryBlock> preset;                   // a factory preset's state block, after the state
     std::vector<std::pair<juce::String, juce::String>> values; // ID and typed text, applied after the state
+
+    // A manifest job's own preset and values, applied after all of the above.
+    std::optional<juce::MemoryBlock> jobPreset;
+    std::vector<std::pair<juce::String, juce::String>> jobValues;
 };
 
 // Reads the --state file and tries everything on a processor, printing a note on stderr for each

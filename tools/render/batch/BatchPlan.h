@@ -9,6 +9,7 @@ struct BatchItem
     juce::File input, output;
     std::vector<std::pair<juce::String, juce::String>> settings;
     int line = 0;
+    std::optional<juce::String> preset; // a factory preset, applied before the job's own settings
 };
 
 // The files a batch renders, in order: each input named, and the audio files of each folder named

@@ -2,9 +2,11 @@
 
 #include "BatchPlan.h"
 #include "Failures.h"
+#include "FactoryPresets.h"
 #include "JobSelection.h"
 #include "Manifest.h"
 #include "OutputFormat.h"
+#include "PresetState.h"
 #include "ProgressBar.h"
 #include "RawNames.h"
 #include "RenderCommand.h"
@@ -55,6 +57,9 @@ namespace
     {
         auto* settings = new juce::DynamicObject();
 
+        if (item.preset)
+            settings->setProperty ("preset", *item.preset);
+
         for (const auto& [id, text] : item.settings)
             settings->setProperty (id, text);
 
@@ -76,7 +81,10 @@ namespace
             options.output = item.output;
 
             auto ownSettings = settings;
-            ownSettings.values.insert (ownSettings.values.end(), item.settings.begin(), item.settings.end());
+            ownSettings.jobValues = item.settings;
+
+            if (item.preset)
+                ownSettings.jobPreset = presetState (*findFactoryPreset (*item.preset));
 
             const auto rendered = renderFile (options, ownSettings, [&] (double fraction) { progress.store (fraction); });
             rendered.pendingOutput->commit();

@@ -1,6 +1,7 @@
 #include "Manifest.h"
 
 #include "Failures.h"
+#include "FactoryPresets.h"
 #include "OutputFormat.h"
 #include "ParameterSettings.h"
 #include "RegularFiles.h"
@@ -39,8 +40,20 @@ namespace
         return juce::String::fromUTF8 (data, static_cast<int> (bytes.getSize()));
     }
 
-    // A settings column. Only parameters are known so far; another kind of column (a preset by
-    // name) is told apart here by its ID.
+    // preset=NAME: the job's factory preset, once a line; it is applied before the line's other
+    // settings, whatever its column, so those always refine it.
+    void setPreset (int line, const juce::String& name, BatchItem& job)
+    {
+        if (job.preset)
+            throw LineError (line, "names two presets ('" + *job.preset + "' and '" + name + "'); one preset, then settings to change it");
+
+        if (findFactoryPreset (name) == nullptr)
+            throw LineError (line, unknownPresetMessage (name));
+
+        job.preset = name;
+    }
+
+    // A settings column: a parameter, or the job's preset.
     void addSetting (HalvekAudioProcessor& checker, int line, int column, const juce::String& text, BatchItem& job)
     {
         const auto equals = text.indexOfChar ('=');
@@ -49,6 +62,9 @@ namespace
             throw LineError (line, "column " + juce::String (column) + " wants ID=VALUE (for example drive=6), not '" + text + "'");
 
         const auto id = text.substring (0, equals), value = text.substring (equals + 1);
+
+        if (id == "preset")
+            return setPreset (line, value, job);
 
         try
         {

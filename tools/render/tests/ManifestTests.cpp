@@ -62,7 +62,8 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
         { "an empty setting after a tab", "in.wav\tout/c.wav\tdrive=3\t\n", "manifest line 3: column 4 is empty" },
         { "a setting without =", "in.wav\tout/c.wav\tdrive\n", "manifest line 3: column 3 wants ID=VALUE" },
         { "an unknown ID", "in.wav\tout/c.wav\tcolour=R\n", "manifest line 3: unknown parameter 'colour'" },
-        { "a preset, not yet known", "in.wav\tout/c.wav\tpreset=Warm\n", "manifest line 3: unknown parameter 'preset'" },
+        { "an unknown preset", "in.wav\tout/c.wav\tpreset=Warm\n", "manifest line 3: no factory preset 'Warm'; there are 'Master Glue'" },
+        { "two presets", "in.wav\tout/c.wav\tpreset=Master Glue\tpreset=Warm Master\n", "manifest line 3: names two presets" },
         { "a mode not in the list", "in.wav\tout/c.wav\tcolor=r\n", "manifest line 3: color must be one of N, R, S, O" },
         { "a number that is not one", "in.wav\tout/c.wav\tdrive=loud\n", "manifest line 3: drive wants a number" },
         { "an output format not written", "in.wav\tout/c.mp3\n", "manifest line 3: the output out/c.mp3 is not a WAV, AIFF or FLAC file" },
@@ -94,6 +95,24 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
     EXPECT_EQ (report["files"][0]["manifest_line"], juce::var (3));
     EXPECT_EQ (report["files"][0]["settings"]["drive"].toString(), "6");
     EXPECT_EQ (report["files"][1]["manifest_line"], juce::var (5));
+}
+
+// A line's preset comes after the run's --set defaults and before the line's own values, wherever
+// its column: the file is the one a single render with the same final settings writes.
+TEST_F (Manifest, PresetColumnIsAppliedBeforeTheLinesOwnSettings)
+{
+    const auto run = runManifest ("in.wav\tout/a.wav\tdrive=5\tpreset=Warm Master\n",
+                                  { "--set", "oversample=2x", "--set", "texture=10", "--report", file ("report.json").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto single = runRenderer (juce::StringArray { file ("in.wav").getFullPathName(), file ("single.wav").getFullPathName(),
+                                                         "--preset", "Warm Master", "--set", "oversample=2x", "--set", "drive=5" });
+    ASSERT_EQ (single.exitCode, 0) << single.output;
+
+    juce::MemoryBlock fromManifest, alone;
+    ASSERT_TRUE (file ("out/a.wav").loadFileAsData (fromManifest) && file ("single.wav").loadFileAsData (alone));
+    EXPECT_EQ (fromManifest, alone);
+    EXPECT_EQ (juce::JSON::parse (file ("report.json"))["files"][0]["settings"]["preset"].toString(), "Warm Master");
 }
 
 TEST_F (Manifest, WrongCommandLinesAreRefused)
