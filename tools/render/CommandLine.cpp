@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "Failures.h"
+#include "LoudnessTarget.h"
 
 #include <cstdlib>
 
@@ -42,19 +43,37 @@ namespace
         return text.getIntValue();
     }
 
-    // A number of dB, "-1" or "-1 dBTP".
-    double parseCeiling (const juce::String& text)
+    // A level with or without its unit: "-1" or "-1 dBTP"; nullopt unless it is a number in the range.
+    std::optional<double> parseLevel (const juce::String& text, const char* unit, double lowest, double highest)
     {
-        constexpr double lowest = -60.0, highest = 6.0;
-        const auto number = text.trim().upToLastOccurrenceOf ("dBTP", false, false).trim().toStdString();
+        const auto number = text.trim().upToLastOccurrenceOf (unit, false, false).trim().toStdString();
         char* end = nullptr;
         const auto value = number.size() <= 12 ? std::strtod (number.c_str(), &end) : 0.0;
 
         if (number.empty() || end != number.c_str() + number.size() || ! (value >= lowest && value <= highest))
-            throw UsageError ("--ceiling wants a true peak from " + juce::String (lowest, 0) + " to +" + juce::String (highest, 0)
-                              + " dBTP, not '" + text + "'");
+            return {};
 
         return value;
+    }
+
+    double parseCeiling (const juce::String& text)
+    {
+        constexpr double lowest = -60.0, highest = 6.0;
+
+        if (const auto value = parseLevel (text, "dBTP", lowest, highest))
+            return *value;
+
+        throw UsageError ("--ceiling wants a true peak from " + juce::String (lowest, 0) + " to +" + juce::String (highest, 0)
+                          + " dBTP, not '" + text + "'");
+    }
+
+    double parseTargetLoudness (const juce::String& text)
+    {
+        if (const auto value = parseLevel (text, "LUFS", LoudnessTarget::lowestLufs, LoudnessTarget::highestLufs))
+            return *value;
+
+        throw UsageError ("--target-loudness wants an integrated loudness from " + juce::String (LoudnessTarget::lowestLufs, 0)
+                          + " to " + juce::String (LoudnessTarget::highestLufs, 0) + " LUFS, not '" + text + "'");
     }
 
     std::pair<juce::String, juce::String> parseSetting (const juce::String& text)
@@ -153,6 +172,10 @@ namespace
             options.force = true;
         else if (argument == "--match-loudness")
             options.matchLoudness = true;
+        else if (name == "--target-loudness")
+            options.targetLufs = parseTargetLoudness (reader.valueOf (argument));
+        else if (name == "--delta")
+            options.delta = fileFromArgument (reader.valueOf (argument));
         else if (name == "--ceiling")
         {
             options.ceilingDbtp = parseCeiling (reader.valueOf (argument));
@@ -211,11 +234,26 @@ namespace
                 parseRenderOption (reader, argument, options, given);
         }
 
-        if (given.ceilingGiven && ! options.matchLoudness)
-            throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
+        if (options.matchLoudness && options.targetLufs)
+            throw UsageError ("--match-loudness and --target-loudness both set the output's level; choose one");
+
+        if (given.ceilingGiven && ! options.matchLoudness && ! options.targetLufs)
+            throw UsageError ("--ceiling is the true peak --match-loudness or --target-loudness warns over; add --match-loudness or --target-loudness");
+
+        // Delivery's common ceiling, where a loudness target is usually a delivery.
+        if (options.targetLufs && ! given.ceilingGiven)
+            options.ceilingDbtp = -1.0;
 
         if (given.outputDirectory)
+        {
+            if (options.delta)
+                throw UsageError ("--delta is written for one render; leave out --out-dir");
+
+            if (options.targetLufs && options.stateToSave)
+                throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, --save-state cannot");
+
             return parseBatch (given, invocation);
+        }
 
         if (given.jobs)
             throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
@@ -296,8 +334,16 @@ Options:
                      32f for inputs of more than 24 bits, float and lossy ones
   --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that
                      its integrated loudness equals the input's; it is never limited
-  --ceiling DBTP     with --match-loudness, warn when the scaled true peak exceeds DBTP, -60 to +6
-                     (default 0); the file is written all the same
+  --target-loudness LUFS
+                     set the plug-in's Output (in its 0.01 dB steps) so that the output's integrated
+                     loudness lands within 0.05 LU of LUFS, -60 to 0; the summary, --report and
+                     --save-state give that Output. A target beyond Output's -24 to +24 dB is refused
+  --ceiling DBTP     with --match-loudness or --target-loudness, warn when the output's true peak
+                     exceeds DBTP, -60 to +6 (default 0, or -1 with a target); the file is written
+                     all the same
+  --delta FILE       also write the output minus the input, aligned, as a 32-bit float WAV: what the
+                     saturator adds (after --match-loudness or the target). Input + delta is the
+                     output exactly for 16- and 24-bit outputs, to the delta's last bit for float
   --report FILE      also write the figures, the settings, the latency removed and the render time
                      as JSON
   --force            replace OUT (and the --save-state and --report files) if it exists

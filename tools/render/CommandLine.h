@@ -26,7 +26,9 @@ struct RenderOptions
     std::optional<SampleFormat> sampleFormat; // empty: keep the input's
     bool force = false;
     bool matchLoudness = false;
-    double ceilingDbtp = 0.0; // the true peak over which --match-loudness warns
+    std::optional<double> targetLufs; // --target-loudness
+    double ceilingDbtp = 0.0;         // the true peak over which --match-loudness or the target warns
+    std::optional<juce::File> delta;  // output minus input, as 32-bit float WAV
 };
 
 // Several inputs, each rendered into the folder under its own name.

@@ -46,6 +46,18 @@ namespace
         return object;
     }
 
+    juce::var targetOf (const RenderedFile& rendered)
+    {
+        if (! rendered.target)
+            return {};
+
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("target_lufs", rendered.target->targetLufs);
+        object->setProperty ("output_db", rendered.target->outputDecibels);
+        object->setProperty ("parameters", parametersOf (rendered.settings));
+        return object;
+    }
+
     juce::var textsOf (const juce::StringArray& lines)
     {
         juce::Array<juce::var> texts;
@@ -71,6 +83,7 @@ juce::var fileReport (const RenderedFile& rendered)
     object->setProperty ("input_loudness", loudnessOf (rendered.report.input));
     object->setProperty ("output_loudness", loudnessOf (rendered.report.output));
     object->setProperty ("loudness_match", matchOf (rendered));
+    object->setProperty ("loudness_target", targetOf (rendered));
     object->setProperty ("warnings", textsOf (renderWarnings (rendered)));
     return object;
 }
@@ -92,7 +105,7 @@ void writeReport (SafeOutputFile& reportFile, const RenderOptions& options, cons
     report->setProperty ("block_size", options.blockSize);
     report->setProperty ("match_loudness", options.matchLoudness);
 
-    if (options.matchLoudness)
+    if (options.matchLoudness || options.targetLufs)
         report->setProperty ("ceiling_dbtp", options.ceilingDbtp);
 
     report->setProperty ("files", files);
