@@ -215,6 +215,83 @@ namespace
         invocation.batch.jobs = given.jobs.value_or (0);
     }
 
+    juce::File outputDirectoryFrom (const std::optional<juce::File>& directory, const char* command)
+    {
+        if (! directory)
+            throw UsageError (juce::String (command) + " needs --out DIR");
+
+        return *directory;
+    }
+
+    void parseSweep (ArgumentReader& reader, Invocation& invocation)
+    {
+        // The render options that apply to every setting of the grid alike.
+        const juce::StringArray fixedOptions { "--set", "--state", "--match-loudness", "--ceiling", "-j", "--jobs", "--block", "--bits", "--force" };
+
+        invocation.command = Invocation::Command::sweep;
+        auto& sweep = invocation.sweep;
+        RenderArguments given;
+        std::optional<juce::File> directory;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+            const auto name = optionName (argument);
+
+            if (name == "--vary")
+                sweep.varied.add (reader.valueOf (argument));
+            else if (name == "--out")
+                directory = fileFromArgument (reader.valueOf (argument));
+            else if (argument == "--keep-audio")
+                sweep.keepAudio = true;
+            else if (! argument.startsWith ("-") || argument == "-")
+                given.files.add (argument);
+            else if (fixedOptions.contains (name))
+                parseRenderOption (reader, argument, invocation.render, given);
+            else
+                throw UsageError ("sweep does not take '" + argument + "'");
+        }
+
+        if (given.files.size() != 1)
+            throw UsageError ("sweep renders one input file, not " + juce::String (given.files.size()));
+
+        if (sweep.varied.isEmpty())
+            throw UsageError ("sweep needs at least one --vary ID=FROM:TO:STEP or --vary ID=V1,V2,...");
+
+        if (given.ceilingGiven && ! invocation.render.matchLoudness)
+            throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
+
+        sweep.input = fileFromArgument (given.files[0]);
+        sweep.outputDirectory = outputDirectoryFrom (directory, "sweep");
+        sweep.jobs = given.jobs.value_or (0);
+    }
+
+    void parseCompare (ArgumentReader& reader, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::compare;
+        juce::StringArray files;
+        std::optional<juce::File> directory;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+
+            if (optionName (argument) == "--out")
+                directory = fileFromArgument (reader.valueOf (argument));
+            else if (argument == "--force")
+                invocation.render.force = true;
+            else if (argument.startsWith ("-") && argument != "-")
+                throw UsageError ("compare does not take '" + argument + "'");
+            else
+                files.add (argument);
+        }
+
+        if (files.size() != 2)
+            throw UsageError ("compare needs two audio files, A and B");
+
+        invocation.compare = { fileFromArgument (files[0]), fileFromArgument (files[1]), outputDirectoryFrom (directory, "compare") };
+    }
+
     void parseRender (ArgumentReader& reader, Invocation& invocation)
     {
         invocation.command = Invocation::Command::render;
@@ -293,6 +370,16 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
         ArgumentReader reader { arguments, 1 };
         parseDemoLoop (reader, invocation);
     }
+    else if (arguments[0] == "sweep")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parseSweep (reader, invocation);
+    }
+    else if (arguments[0] == "compare")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parseCompare (reader, invocation);
+    }
     else
     {
         ArgumentReader reader { arguments, 0 };
@@ -309,6 +396,10 @@ juce::String usageText()
   corvane-render IN... --out-dir DIR [options]
                                       render several files, or every audio file of a folder IN,
                                       into DIR under their own names and formats
+  corvane-render sweep IN --vary ID=FROM:TO:STEP|ID=V1,V2,... --out DIR [options]
+                                      render IN with every combination of the varied values
+  corvane-render compare A B --out DIR
+                                      draw A and B side by side: spectrum, loudness, figures
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
@@ -353,6 +444,22 @@ Batch (--out-dir DIR, which must exist):
   A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
   same name are refused before anything renders. A file that fails is named with its reason and the
   others go on; the exit status is then 1. --report writes one report for the whole batch.
+
+Sweep (--out DIR, which must exist):
+  --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
+                     a parameter's values (a range whose step lands on TO, or a list; modes by name);
+                     repeatable: every combination is rendered, at most 256, the first --vary
+                     outermost. --set, --state, --bits, --block, --match-loudness and --ceiling apply
+                     to all; -j N renders N at once (default: one per core); --force replaces
+  --keep-audio       also write each render into DIR, named by its varied settings
+  Writes DIR/sweep.json and DIR/sweep.tsv (the figures of each render and their change against the
+  input) and DIR/sweep.png (the figures against the first varied parameter, a line per value of
+  the others). If any render fails, none of them is written.
+
+Compare (--out DIR, which must exist; --force replaces):
+  Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave smoothed) and their
+  difference, their short-term loudness (3 s windows) over time and their figures. A and B must have
+  the same sample rate and channels.
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
 130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).

@@ -41,13 +41,30 @@ struct BatchOptions
     static constexpr int maxJobs = 64;
 };
 
+// One input rendered with every combination of the varied parameters' values.
+struct SweepOptions
+{
+    juce::File input, outputDirectory;
+    juce::StringArray varied; // the --vary texts, checked against the processor later
+    bool keepAudio = false;
+    int jobs = 0;             // settings rendered at once; 0: one per core
+};
+
+// Two audio files drawn side by side.
+struct CompareOptions
+{
+    juce::File first, second, outputDirectory;
+};
+
 struct Invocation
 {
-    enum class Command { render, batch, plot, demoLoop, help, version };
+    enum class Command { render, batch, sweep, compare, plot, demoLoop, help, version };
 
     Command command = Command::help;
-    RenderOptions render;      // batch uses all but input and output, demoLoop its output and force
+    RenderOptions render;      // batch and sweep use all but input and output, demoLoop and compare its force
     BatchOptions batch;
+    SweepOptions sweep;
+    CompareOptions compare;
     juce::File plotDirectory;
 };
 

@@ -4,8 +4,10 @@
 #include "ParameterSettings.h"
 #include "PlotCommand.h"
 #include "BatchRender.h"
+#include "CompareCommand.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
+#include "SweepRender.h"
 
 #include <iostream>
 
@@ -48,6 +50,8 @@ int main (int argc, char* argv[])
             case Invocation::Command::demoLoop: writeDemoLoop (invocation.render.output, invocation.render.force); break;
             case Invocation::Command::render:  runRender (invocation.render); break;
             case Invocation::Command::batch:   return runBatch (invocation.render, invocation.batch) ? 0 : 1;
+            case Invocation::Command::sweep:   runSweep (invocation.render, invocation.sweep); break;
+            case Invocation::Command::compare: writeComparison (invocation.compare, invocation.render.force); break;
         }
 
         return 0;

@@ -10,16 +10,6 @@ namespace
         return std::isfinite (value) ? juce::var (value) : juce::var();
     }
 
-    juce::var loudnessOf (const LoudnessFigures& figures)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("integrated_lufs", number (figures.integratedLufs));
-        object->setProperty ("range_lu", number (figures.rangeLu));
-        object->setProperty ("true_peak_dbtp", number (figures.truePeakDbtp));
-        object->setProperty ("sample_peak_dbfs", number (figures.samplePeakDbfs));
-        return object;
-    }
-
     juce::var matchOf (const RenderedFile& rendered)
     {
         if (! rendered.match)
@@ -29,20 +19,6 @@ namespace
         object->setProperty ("gain_db", number (rendered.match->gainDecibels));
         object->setProperty ("gain_factor", static_cast<double> (rendered.gainApplied));
         object->setProperty ("true_peak_dbtp", number (rendered.match->truePeakDbtp));
-        return object;
-    }
-
-    // Every parameter as the plug-in shows it, after the state and the --set values.
-    juce::var parametersOf (const RenderSettings& settings)
-    {
-        HalvekAudioProcessor processor;
-        applySettings (processor, settings);
-        auto* object = new juce::DynamicObject();
-
-        for (const auto* id : parameterIDs)
-            if (auto* parameter = processor.valueTreeState.getParameter (*id))
-                object->setProperty (*id, parameter->getCurrentValueAsText());
-
         return object;
     }
 
@@ -67,6 +43,29 @@ namespace
 
         return texts;
     }
+}
+
+juce::var loudnessOf (const LoudnessFigures& figures)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("integrated_lufs", number (figures.integratedLufs));
+    object->setProperty ("range_lu", number (figures.rangeLu));
+    object->setProperty ("true_peak_dbtp", number (figures.truePeakDbtp));
+    object->setProperty ("sample_peak_dbfs", number (figures.samplePeakDbfs));
+    return object;
+}
+
+juce::var parametersOf (const RenderSettings& settings)
+{
+    HalvekAudioProcessor processor;
+    applySettings (processor, settings);
+    auto* object = new juce::DynamicObject();
+
+    for (const auto* id : parameterIDs)
+        if (auto* parameter = processor.valueTreeState.getParameter (*id))
+            object->setProperty (*id, parameter->getCurrentValueAsText());
+
+    return object;
 }
 
 juce::var fileReport (const RenderedFile& rendered)
