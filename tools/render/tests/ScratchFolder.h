@@ -21,12 +21,14 @@ protected:
         return bytes;
     }
 
-    // The names in the folder, sorted: what a run left behind.
-    juce::StringArray contents() const
+    // The names in the folder or one of its subfolders, sorted, hidden ones too: what a run left
+    // behind, temporary files included.
+    juce::StringArray contents (const juce::String& subfolder = {}) const
     {
         juce::StringArray names;
 
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles))
+        for (const auto& entry : juce::RangedDirectoryIterator (subfolder.isEmpty() ? folder : file (subfolder), false, "*",
+                                                                juce::File::findFilesAndDirectories))
             names.add (entry.getFile().getFileName());
 
         names.sort (false);
