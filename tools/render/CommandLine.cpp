@@ -225,7 +225,8 @@ namespace
 
     void parseSweep (ArgumentReader& reader, Invocation& invocation)
     {
-        // The render options that apply to every setting of the grid alike.
+        // The render options that apply to every setting of the grid alike; the fixed settings
+        // come from --state and --set here, and --preset belongs in this list once it exists.
         const juce::StringArray fixedOptions { "--set", "--state", "--match-loudness", "--ceiling", "-j", "--jobs", "--block", "--bits", "--force" };
 
         invocation.command = Invocation::Command::sweep;

@@ -78,7 +78,7 @@ namespace
         const auto row = [&] (const char* name, double (*of) (const LoudnessFigures&), const char* unit)
         {
             const auto first = of (a.figures), second = of (b.figures);
-            const auto change = second - first;
+            const auto change = std::abs (second - first) < 0.05 ? 0.0 : second - first; // no "-0.0"
             const auto changeUnit = juce::String (unit).startsWith ("LU") ? " LU" : " dB";
             return juce::StringArray { name, figureText (first, unit), figureText (second, unit),
                                        std::isfinite (change) ? (change > 0.0 ? "+" : "") + juce::String (change, 1) + changeUnit : juce::String ("-") };

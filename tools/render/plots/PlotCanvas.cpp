@@ -251,7 +251,7 @@ void PlotPanel::draw (juce::Graphics& g, juce::Rectangle<float> area) const
     g.drawText (title, area.withHeight (titleHeight), juce::Justification::centredLeft);
 
     if (! table.empty())
-        return drawTable (g, area.withTrimmedTop (titleHeight).withTrimmedBottom (bottomMargin), table);
+        return drawTable (g, area.withTrimmedTop (titleHeight).withTrimmedBottom (bottomMargin).withTrimmedRight (rightMargin), table);
 
     const auto plotArea = area.withTrimmedTop (titleHeight).withTrimmedLeft (leftMargin)
                               .withTrimmedBottom (bottomMargin).withTrimmedRight (rightMargin);
