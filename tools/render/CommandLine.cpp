@@ -455,7 +455,7 @@ Sweep (--out DIR, which must exist):
   --keep-audio       also write each render into DIR, named by its varied settings
   Writes DIR/sweep.json and DIR/sweep.tsv (the figures of each render and their change against the
   input) and DIR/sweep.png (the figures against the first varied parameter, a line per value of
-  the others). If any render fails, none of them is written.
+  the others). If any render fails, none of these files is written.
 
 Compare (--out DIR, which must exist; --force replaces):
   Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave smoothed) and their

@@ -122,3 +122,13 @@ TEST_F (Sweep, AFailureLeavesNothingBehind)
 
     EXPECT_TRUE (contents ("one").isEmpty());
 }
+
+// Every kept render waits in its temporary file until the last one is done: the largest grid too.
+TEST_F (Sweep, TheLargestGridKeepsEveryRender)
+{
+    writeAudioFile (file ("short.wav"), testSignal (1, 2400), sampleRate, 16);
+    const auto run = runRenderer ({ "sweep", path ("short.wav"), "--out", path ("one"), "--vary", "drive=0:15:1",
+                                    "--vary", "texture=0:15:1", "--keep-audio", "-j", "4" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (contents ("one").size(), 256 + 3);
+}
