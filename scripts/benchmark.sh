@@ -105,6 +105,8 @@ model=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)
 cores=$(lscpu -p=core | grep -v '^#' | sort -u | wc -l)
 
 mkdir -p docs
+# scripts/benchmark-sweep.sh keeps its own section at the end.
+sweep_section=$(sed -n '/^## Sweep$/,$p' docs/benchmark.md 2>/dev/null || true)
 {
     echo "# Benchmark"
     echo
@@ -112,6 +114,7 @@ mkdir -p docs
     echo "(medians of $repetitions repetitions; $(c++ --version | head -n 1), Release build)."
     echo
     cat "$table"
+    [[ -z "$sweep_section" ]] || printf '\n%s\n' "$sweep_section"
 } > docs/benchmark.md
 
 echo

@@ -3,6 +3,7 @@
 #include "FactoryPresets.h"
 #include "Failures.h"
 #include "RawNames.h"
+#include "LoudnessTarget.h"
 
 #include <cstdlib>
 #include <utility>
@@ -45,17 +46,15 @@ namespace
         return text.getIntValue();
     }
 
-    // A number of dB, "-1" or "-1 dBTP".
-    double parseCeiling (const juce::String& text)
+    // A level with or without its unit: "-1" or "-1 dBTP"; nullopt unless it is a number in the range.
+    std::optional<double> parseLevel (const juce::String& text, const char* unit, double lowest, double highest)
     {
-        constexpr double lowest = -60.0, highest = 6.0;
-        const auto number = text.trim().upToLastOccurrenceOf ("dBTP", false, false).trim().toStdString();
+        const auto number = text.trim().upToLastOccurrenceOf (unit, false, false).trim().toStdString();
         char* end = nullptr;
         const auto value = number.size() <= 12 ? std::strtod (number.c_str(), &end) : 0.0;
 
         if (number.empty() || end != number.c_str() + number.size() || ! (value >= lowest && value <= highest))
-            throw UsageError ("--ceiling wants a true peak from " + juce::String (lowest, 0) + " to +" + juce::String (highest, 0)
-                              + " dBTP, not '" + text + "'");
+            return {};
 
         return value;
     }
@@ -69,6 +68,26 @@ namespace
             throw UsageError ("--preset: " + unknownPresetMessage (name));
 
         return name;
+    }
+
+    double parseCeiling (const juce::String& text)
+    {
+        constexpr double lowest = -60.0, highest = 6.0;
+
+        if (const auto value = parseLevel (text, "dBTP", lowest, highest))
+            return *value;
+
+        throw UsageError ("--ceiling wants a true peak from " + juce::String (lowest, 0) + " to +" + juce::String (highest, 0)
+                          + " dBTP, not '" + text + "'");
+    }
+
+    double parseTargetLoudness (const juce::String& text)
+    {
+        if (const auto value = parseLevel (text, "LUFS", LoudnessTarget::lowestLufs, LoudnessTarget::highestLufs))
+            return *value;
+
+        throw UsageError ("--target-loudness wants an integrated loudness from " + juce::String (LoudnessTarget::lowestLufs, 0)
+                          + " to " + juce::String (LoudnessTarget::highestLufs, 0) + " LUFS, not '" + text + "'");
     }
 
     std::pair<juce::String, juce::String> parseSetting (const juce::String& text)
@@ -189,6 +208,10 @@ namespace
             options.force = true;
         else if (argument == "--match-loudness")
             options.matchLoudness = true;
+        else if (name == "--target-loudness")
+            options.targetLufs = parseTargetLoudness (reader.valueOf (argument));
+        else if (name == "--delta")
+            options.delta = fileFromArgument (reader.valueOf (argument));
         else if (name == "--ceiling")
         {
             options.ceilingDbtp = parseCeiling (reader.valueOf (argument));
@@ -247,6 +270,89 @@ namespace
         batch.skipExisting = given.skipExisting;
     }
 
+    juce::File outputDirectoryFrom (const std::optional<juce::File>& directory, const char* command)
+    {
+        if (! directory)
+            throw UsageError (juce::String (command) + " needs --out DIR");
+
+        return *directory;
+    }
+
+    void parseSweep (ArgumentReader& reader, Invocation& invocation)
+    {
+        // The render options that apply to every setting of the grid alike.
+        const juce::StringArray fixedOptions { "--set", "--state", "--preset", "--match-loudness", "--ceiling", "-j", "--jobs", "--block", "--bits", "--force" };
+
+        invocation.command = Invocation::Command::sweep;
+        auto& sweep = invocation.sweep;
+        RenderArguments given;
+        std::optional<juce::File> directory;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+            const auto name = optionName (argument);
+
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (! reader.isOption (argument))
+                given.files.add (argument);
+            else if (name == "--vary")
+                sweep.varied.add (reader.valueOf (argument));
+            else if (name == "--out")
+                directory = fileFromArgument (reader.valueOf (argument));
+            else if (argument == "--keep-audio")
+                sweep.keepAudio = true;
+            else if (fixedOptions.contains (name))
+                parseRenderOption (reader, argument, invocation.render, given);
+            else
+                throw UsageError ("sweep does not take '" + argument + "'");
+        }
+
+        if (given.files.size() != 1)
+            throw UsageError ("sweep renders one input file, not " + juce::String (given.files.size()));
+
+        if (sweep.varied.isEmpty())
+            throw UsageError ("sweep needs at least one --vary ID=FROM:TO:STEP or --vary ID=V1,V2,...");
+
+        if (given.ceilingGiven && ! invocation.render.matchLoudness)
+            throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
+
+        sweep.input = fileFromArgument (given.files[0]);
+        sweep.outputDirectory = outputDirectoryFrom (directory, "sweep");
+        sweep.jobs = given.jobs.value_or (0);
+    }
+
+    void parseCompare (ArgumentReader& reader, Invocation& invocation)
+    {
+        invocation.command = Invocation::Command::compare;
+        juce::StringArray files;
+        std::optional<juce::File> directory;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (! reader.isOption (argument))
+                files.add (argument);
+            else if (optionName (argument) == "--out")
+                directory = fileFromArgument (reader.valueOf (argument));
+            else if (argument == "--force")
+                invocation.render.force = true;
+            else
+                throw UsageError ("compare does not take '" + argument + "'");
+        }
+
+        if (files.size() != 2)
+            throw UsageError ("compare needs two audio files, A and B");
+
+        invocation.compare = { fileFromArgument (files[0]), fileFromArgument (files[1]), outputDirectoryFrom (directory, "compare") };
+    }
+
     void parseRender (ArgumentReader& reader, Invocation& invocation)
     {
         invocation.command = Invocation::Command::render;
@@ -266,11 +372,26 @@ namespace
                 given.files.add (argument);
         }
 
-        if (given.ceilingGiven && ! options.matchLoudness)
-            throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
+        if (options.matchLoudness && options.targetLufs)
+            throw UsageError ("--match-loudness and --target-loudness both set the output's level; choose one");
+
+        if (given.ceilingGiven && ! options.matchLoudness && ! options.targetLufs)
+            throw UsageError ("--ceiling is the true peak --match-loudness or --target-loudness warns over; add --match-loudness or --target-loudness");
+
+        // Delivery's common ceiling, where a loudness target is usually a delivery.
+        if (options.targetLufs && ! given.ceilingGiven)
+            options.ceilingDbtp = -1.0;
 
         if (given.outputDirectory || given.manifest)
+        {
+            if (options.delta)
+                throw UsageError ("--delta is written for one render; leave out --out-dir");
+
+            if (options.targetLufs && options.stateToSave)
+                throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, --save-state cannot");
+
             return parseBatch (given, invocation);
+        }
 
         if (given.jobs)
             throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
@@ -331,6 +452,16 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
         ArgumentReader reader { arguments, 1 };
         parseDemoLoop (reader, invocation);
     }
+    else if (arguments[0] == "sweep")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parseSweep (reader, invocation);
+    }
+    else if (arguments[0] == "compare")
+    {
+        ArgumentReader reader { arguments, 1 };
+        parseCompare (reader, invocation);
+    }
     else
     {
         ArgumentReader reader { arguments, 0 };
@@ -349,6 +480,10 @@ juce::String usageText()
                                       into DIR under their own names and formats
   corvane-render --manifest FILE [options]
                                       render the jobs of a manifest, each with its own settings
+  corvane-render sweep IN --vary ID=FROM:TO:STEP|ID=V1,V2,... --out DIR [options]
+                                      render IN with every combination of the varied values
+  corvane-render compare A B --out DIR
+                                      draw A and B side by side: spectrum, loudness, figures
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render presets             list the factory presets: name, purpose and what each does to the
                                       demo loop's loudness, true peak and PLR, and its THD at 1 kHz
@@ -386,8 +521,16 @@ Options:
                      32f for inputs of more than 24 bits, float and lossy ones
   --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that
                      its integrated loudness equals the input's; it is never limited
-  --ceiling DBTP     with --match-loudness, warn when the scaled true peak exceeds DBTP, -60 to +6
-                     (default 0); the file is written all the same
+  --target-loudness LUFS
+                     set the plug-in's Output (in its 0.01 dB steps) so that the output's integrated
+                     loudness lands within 0.05 LU of LUFS, -60 to 0; the summary, --report and
+                     --save-state give that Output. A target beyond Output's -24 to +24 dB is refused
+  --ceiling DBTP     with --match-loudness or --target-loudness, warn when the output's true peak
+                     exceeds DBTP, -60 to +6 (default 0, or -1 with a target); the file is written
+                     all the same
+  --delta FILE       also write the output minus the input, aligned, as a 32-bit float WAV: what the
+                     saturator adds (after --match-loudness or the target). Input + delta is the
+                     output exactly for 16- and 24-bit outputs, to the delta's last bit for float
   --report FILE      also write the figures, the settings, the latency removed and the render time
                      as JSON
   --force            replace OUT (and the --save-state and --report files) if it exists
@@ -409,6 +552,22 @@ Catalogues (--manifest FILE, a batch whose jobs each name their output and setti
   --skip-existing    leave a job whose output exists alone: outputs appear only whole, so running
                      a stopped run again resumes it (--force then replaces only --report and
                      --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
+
+Sweep (--out DIR, which must exist):
+  --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
+                     a parameter's values (a range whose step lands on TO, or a list; modes by name);
+                     repeatable: every combination is rendered, at most 256, the first --vary
+                     outermost. --set, --state, --preset, --bits, --block, --match-loudness and --ceiling apply
+                     to all; -j N renders N at once (default: one per core); --force replaces
+  --keep-audio       also write each render into DIR, named by its varied settings
+  Writes DIR/sweep.json and DIR/sweep.tsv (the figures of each render and their change against the
+  input) and DIR/sweep.png (the figures against the first varied parameter, a line per value of
+  the others). If any render fails, none of these files is written.
+
+Compare (--out DIR, which must exist; --force replaces):
+  Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave smoothed) and their
+  difference, their short-term loudness (3 s windows) over time and their figures. A and B must have
+  the same sample rate and channels.
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
 130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).

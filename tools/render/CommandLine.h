@@ -28,7 +28,9 @@ struct RenderOptions
     std::optional<SampleFormat> sampleFormat; // empty: keep the input's
     bool force = false;
     bool matchLoudness = false;
-    double ceilingDbtp = 0.0; // the true peak over which --match-loudness warns
+    std::optional<double> targetLufs; // --target-loudness
+    double ceilingDbtp = 0.0;         // the true peak over which --match-loudness or the target warns
+    std::optional<juce::File> delta;  // output minus input, as 32-bit float WAV
 };
 
 // Several inputs, each rendered into the folder under its own name, or the jobs of a manifest.
@@ -44,13 +46,30 @@ struct BatchOptions
     static constexpr int maxJobs = 64;
 };
 
+// One input rendered with every combination of the varied parameters' values.
+struct SweepOptions
+{
+    juce::File input, outputDirectory;
+    juce::StringArray varied; // the --vary texts, checked against the processor later
+    bool keepAudio = false;
+    int jobs = 0;             // settings rendered at once; 0: one per core
+};
+
+// Two audio files drawn side by side.
+struct CompareOptions
+{
+    juce::File first, second, outputDirectory;
+};
+
 struct Invocation
 {
-    enum class Command { render, batch, plot, demoLoop, presets, help, version };
+    enum class Command { render, batch, sweep, compare, plot, demoLoop, presets, help, version };
 
     Command command = Command::help;
-    RenderOptions render;      // batch uses all but input and output, demoLoop its output and force
+    RenderOptions render;      // batch and sweep use all but input and output, demoLoop and compare its force
     BatchOptions batch;
+    SweepOptions sweep;
+    CompareOptions compare;
     juce::File plotDirectory;
 };
 

@@ -6,9 +6,11 @@
 #include "PlotCommand.h"
 #include "PresetFigures.h"
 #include "BatchRender.h"
+#include "CompareCommand.h"
 #include "RenderCommand.h"
 #include "SignalCleanup.h"
 #include "SoundFile.h"
+#include "SweepRender.h"
 
 #include <iostream>
 
@@ -53,6 +55,8 @@ int main (int argc, char* argv[])
             case Invocation::Command::demoLoop: writeDemoLoop (invocation.render.output, invocation.render.force); break;
             case Invocation::Command::render:  runRender (invocation.render); break;
             case Invocation::Command::batch:   return runBatch (invocation.render, invocation.batch) ? 0 : 1;
+            case Invocation::Command::sweep:   runSweep (invocation.render, invocation.sweep); break;
+            case Invocation::Command::compare: writeComparison (invocation.compare, invocation.render.force); break;
         }
 
         return 0;

@@ -3,6 +3,7 @@
 #include "AudioInput.h"
 #include "AudioOutput.h"
 #include "AudioSpool.h"
+#include "DeltaOutput.h"
 #include "Failures.h"
 #include "ProgressBar.h"
 #include "RawNames.h"
@@ -10,8 +11,10 @@
 #include "RenderReportFile.h"
 #include "RenderSummary.h"
 #include "StateAndReportFiles.h"
+#include "TargetRender.h"
 
 #include <algorithm>
+#include <utility>
 #include <iostream>
 
 namespace
@@ -31,17 +34,9 @@ namespace
         return options.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
     }
 
-    // The figures of the rendered audio multiplied by a gain: each moves by as many dB, the range
-    // not at all.
-    LoudnessFigures scaled (const LoudnessFigures& figures, double gainDecibels)
-    {
-        return { figures.integratedLufs + gainDecibels, figures.rangeLu, figures.truePeakDbtp + gainDecibels,
-                 figures.samplePeakDbfs + gainDecibels };
-    }
-
     // Renders, then writes the output scaled to the input's loudness: the gain is known only at
     // the end, so the rendered samples wait in a scratch file rather than in memory.
-    void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, AudioOutput& output, const RenderOptions& options,
+    void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& output, const RenderOptions& options,
                         const std::function<void (double)>& progress, RenderedFile& rendered)
     {
         AudioSpool spool (rendered.output.getParentDirectory(), rendered.numChannels);
@@ -54,10 +49,60 @@ namespace
         spool.replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
         {
             audio.applyGain (0, numSamples, rendered.gainApplied);
-            output.write (audio, 0, numSamples);
+            output (audio, 0, numSamples);
         });
 
-        rendered.report.output = scaled (rendered.report.output, rendered.match->gainDecibels);
+        rendered.report.output = afterGain (rendered.report.output, rendered.match->gainDecibels);
+    }
+
+    RenderedFile renderOnce (AudioInput& input, const RenderOptions& options, const RenderSettings& settings,
+                             const std::function<void (double)>& progress)
+    {
+        HalvekAudioProcessor processor;
+        applySettings (processor, settings);
+
+        RenderedFile rendered;
+        rendered.input = options.input;
+        rendered.output = options.output;
+        rendered.settings = settings;
+        rendered.sampleRate = input.getSampleRate();
+        rendered.numChannels = input.getNumChannels();
+        rendered.inputFormat = input.getSampleFormat();
+        rendered.outputFormat = outputSampleFormat (options, input);
+
+        rendered.pendingOutput = std::make_unique<SafeOutputFile> (options.output, options.force);
+        std::optional<DeltaOutput> delta;
+
+        if (options.delta)
+            delta.emplace (*options.delta, options.input, options.output, rendered.outputFormat, options.force);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        {
+            AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (options.output), rendered.sampleRate,
+                                rendered.numChannels, rendered.outputFormat);
+
+            const auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int num)
+            {
+                output.write (audio, start, num);
+
+                if (delta)
+                    delta->add (audio, start, num);
+            };
+
+            if (options.matchLoudness)
+                renderMatched (processor, input, write, options, progress, rendered);
+            else
+                rendered.report = renderAligned (processor, input, write, options.blockSize, progress);
+
+            output.finish();
+
+            if (delta)
+                rendered.pendingDelta = delta->finish();
+        }
+
+        rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        return rendered;
     }
 }
 
@@ -104,35 +149,20 @@ AudioInput openInput (const RenderOptions& options)
 RenderedFile renderFile (AudioInput& input, const RenderOptions& options, const RenderSettings& settings,
                          const std::function<void (double)>& progress)
 {
-    HalvekAudioProcessor processor;
-    applySettings (processor, settings);
+    if (! options.targetLufs)
+        return renderOnce (input, options, settings, progress);
 
-    RenderedFile rendered;
-    rendered.input = options.input;
-    rendered.output = options.output;
-    rendered.sampleRate = input.getSampleRate();
-    rendered.numChannels = input.getNumChannels();
-    rendered.inputFormat = input.getSampleFormat();
-    rendered.outputFormat = outputSampleFormat (options, input);
+    // Every attempt after the first reads the input again from its start.
+    bool firstAttempt = true;
 
-    rendered.pendingOutput = std::make_unique<SafeOutputFile> (options.output, options.force);
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-
+    return renderToTarget (options, settings, [&] (const RenderSettings& aimed)
     {
-        AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (options.output), rendered.sampleRate,
-                            rendered.numChannels, rendered.outputFormat);
+        if (std::exchange (firstAttempt, false))
+            return renderOnce (input, options, aimed, progress);
 
-        if (options.matchLoudness)
-            renderMatched (processor, input, output, options, progress, rendered);
-        else
-            rendered.report = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { output.write (audio, start, num); },
-                                             options.blockSize, progress);
-
-        output.finish();
-    }
-
-    rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    return rendered;
+        auto again = openInput (options);
+        return renderOnce (again, options, aimed, progress);
+    });
 }
 
 RenderedFile renderFile (const RenderOptions& options, const RenderSettings& settings, const std::function<void (double)>& progress)
@@ -143,7 +173,12 @@ RenderedFile renderFile (const RenderOptions& options, const RenderSettings& set
 
 void runRender (const RenderOptions& options)
 {
-    refuseClashingFiles (options, { options.input, options.output });
+    std::vector<juce::File> audioFiles { options.input, options.output };
+
+    if (options.delta)
+        audioFiles.push_back (*options.delta);
+
+    refuseClashingFiles (options, audioFiles);
 
     const auto settings = checkSettings (options);
 
@@ -157,8 +192,11 @@ void runRender (const RenderOptions& options)
         return renderFile (input, options, settings, [&] (double fraction) { progressBar.show (fraction); });
     }();
 
-    records.commit (settings, { fileReport (rendered) });
+    records.commit (rendered.settings, { fileReport (rendered) });
     rendered.pendingOutput->commit();
+
+    if (rendered.pendingDelta)
+        rendered.pendingDelta->commit();
 
     for (const auto& warning : renderWarnings (rendered))
         std::cerr << "warning: " << rawBytesOf (warning) << std::endl;

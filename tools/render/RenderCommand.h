@@ -3,6 +3,7 @@
 #include "AudioInput.h"
 #include "CommandLine.h"
 #include "LoudnessMatch.h"
+#include "LoudnessTarget.h"
 #include "OfflineRender.h"
 #include "RenderSettings.h"
 #include "SafeOutputFile.h"
@@ -17,10 +18,13 @@ struct RenderedFile
     int numChannels = 0;
     SampleFormat inputFormat, outputFormat;
     RenderReport report;                 // report.output: the figures of the file written, gain included
+    RenderSettings settings;             // as rendered: with a loudness target, its Output included
     std::optional<LoudnessMatch> match;  // with --match-loudness
+    std::optional<LoudnessTarget> target; // with --target-loudness
     float gainApplied = 1.0f;            // the factor every output sample was multiplied by
     double seconds = 0.0;
     std::unique_ptr<SafeOutputFile> pendingOutput; // commit() moves it into place
+    std::unique_ptr<SafeOutputFile> pendingDelta;  // with --delta
 };
 
 // Opens options.input and checks it against the output's format and depth; creates no file.

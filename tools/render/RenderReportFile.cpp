@@ -10,16 +10,6 @@ namespace
         return std::isfinite (value) ? juce::var (value) : juce::var();
     }
 
-    juce::var loudnessOf (const LoudnessFigures& figures)
-    {
-        auto* object = new juce::DynamicObject();
-        object->setProperty ("integrated_lufs", number (figures.integratedLufs));
-        object->setProperty ("range_lu", number (figures.rangeLu));
-        object->setProperty ("true_peak_dbtp", number (figures.truePeakDbtp));
-        object->setProperty ("sample_peak_dbfs", number (figures.samplePeakDbfs));
-        return object;
-    }
-
     juce::var matchOf (const RenderedFile& rendered)
     {
         if (! rendered.match)
@@ -32,17 +22,15 @@ namespace
         return object;
     }
 
-    // Every parameter as the plug-in shows it, after the state and the --set values.
-    juce::var parametersOf (const RenderSettings& settings)
+    juce::var targetOf (const RenderedFile& rendered)
     {
-        HalvekAudioProcessor processor;
-        applySettings (processor, settings);
+        if (! rendered.target)
+            return {};
+
         auto* object = new juce::DynamicObject();
-
-        for (const auto* id : parameterIDs)
-            if (auto* parameter = processor.valueTreeState.getParameter (*id))
-                object->setProperty (*id, parameter->getCurrentValueAsText());
-
+        object->setProperty ("target_lufs", rendered.target->targetLufs);
+        object->setProperty ("output_db", rendered.target->outputDecibels);
+        object->setProperty ("parameters", parametersOf (rendered.settings));
         return object;
     }
 
@@ -55,6 +43,29 @@ namespace
 
         return texts;
     }
+}
+
+juce::var loudnessOf (const LoudnessFigures& figures)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("integrated_lufs", number (figures.integratedLufs));
+    object->setProperty ("range_lu", number (figures.rangeLu));
+    object->setProperty ("true_peak_dbtp", number (figures.truePeakDbtp));
+    object->setProperty ("sample_peak_dbfs", number (figures.samplePeakDbfs));
+    return object;
+}
+
+juce::var parametersOf (const RenderSettings& settings)
+{
+    HalvekAudioProcessor processor;
+    applySettings (processor, settings);
+    auto* object = new juce::DynamicObject();
+
+    for (const auto* id : parameterIDs)
+        if (auto* parameter = processor.valueTreeState.getParameter (*id))
+            object->setProperty (*id, parameter->getCurrentValueAsText());
+
+    return object;
 }
 
 juce::var fileReport (const RenderedFile& rendered)
@@ -71,6 +82,7 @@ juce::var fileReport (const RenderedFile& rendered)
     object->setProperty ("input_loudness", loudnessOf (rendered.report.input));
     object->setProperty ("output_loudness", loudnessOf (rendered.report.output));
     object->setProperty ("loudness_match", matchOf (rendered));
+    object->setProperty ("loudness_target", targetOf (rendered));
     object->setProperty ("warnings", textsOf (renderWarnings (rendered)));
     return object;
 }
@@ -92,7 +104,7 @@ void writeReport (SafeOutputFile& reportFile, const RenderOptions& options, cons
     report->setProperty ("block_size", options.blockSize);
     report->setProperty ("match_loudness", options.matchLoudness);
 
-    if (options.matchLoudness)
+    if (options.matchLoudness || options.targetLufs)
         report->setProperty ("ceiling_dbtp", options.ceilingDbtp);
 
     report->setProperty ("files", files);

@@ -5,6 +5,12 @@
 // --report: what a run did, as JSON for scripts. The figures are those of the summary lines, at
 // full precision; a figure that cannot be measured, or is -inf, is null.
 
+// The four figures, null where unmeasurable.
+juce::var loudnessOf (const LoudnessFigures& figures);
+
+// Every parameter as the plug-in shows it, after the state and the values.
+juce::var parametersOf (const RenderSettings& settings);
+
 // One rendered file.
 juce::var fileReport (const RenderedFile& rendered);
 

@@ -64,7 +64,7 @@ AudioInput::AudioInput (const juce::File& inputFile)
                                                    ? juce::String ("its MPEG audio does not decode")
                                                    : "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));
 
-    if ((info.format & SF_FORMAT_TYPEMASK) != majorFormatOf (container))
+    if (! isMajorFormatOf (container, info.format & SF_FORMAT_TYPEMASK))
         throw RenderFailure (cannotRead (file, "libsndfile takes it for another kind of file than its first bytes say"));
 
     if (info.channels < 1 || info.channels > 2)

@@ -104,6 +104,15 @@ AudioOutput::AudioOutput (int fileDescriptor, const OutputFormat& format, double
         sf_command (sound.get(), SFC_RF64_AUTO_DOWNGRADE, nullptr, SF_TRUE);
 }
 
+float storedSample (float sample, SampleFormat sampleFormat)
+{
+    if (sampleFormat.isFloat)
+        return sample;
+
+    // As AudioInput scales integers: the left-justified step over 2^31.
+    return static_cast<float> (static_cast<double> (toStep (sample, sampleFormat.bits)) / 2147483648.0);
+}
+
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     const auto channels = static_cast<size_t> (numChannels);

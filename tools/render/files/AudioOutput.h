@@ -7,6 +7,10 @@
 
 #include <vector>
 
+// The sample as a file of this format holds it, read back as a float: rounded to the nearest step
+// for integers, as write() rounds it.
+float storedSample (float sample, SampleFormat sampleFormat);
+
 // Audio written by libsndfile into an open file. Integer formats get samples rounded to the
 // nearest step here, and libsndfile only the integers, so its own scaling cannot change them.
 class AudioOutput

@@ -96,24 +96,34 @@ namespace
     {
         return "cannot read " + file.getFullPathName() + ": " + why + " (it reads " + readableContainers + ")";
     }
+
+    int majorFormatOf (InputContainer container)
+    {
+        switch (container)
+        {
+            case InputContainer::wav:       return SF_FORMAT_WAV;
+            case InputContainer::rf64:      return SF_FORMAT_RF64;
+            case InputContainer::w64:       return SF_FORMAT_W64;
+            case InputContainer::aiff:      return SF_FORMAT_AIFF;
+            case InputContainer::flac:      return SF_FORMAT_FLAC;
+            case InputContainer::caf:       return SF_FORMAT_CAF;
+            case InputContainer::oggVorbis: return SF_FORMAT_OGG;
+            case InputContainer::oggOpus:   return SF_FORMAT_OGG;
+            case InputContainer::mpeg:      return SF_FORMAT_MPEG;
+        }
+
+        return 0;
+    }
 }
 
-int majorFormatOf (InputContainer container)
+bool isMajorFormatOf (InputContainer container, int majorFormat)
 {
-    switch (container)
-    {
-        case InputContainer::wav:       return SF_FORMAT_WAV;
-        case InputContainer::rf64:      return SF_FORMAT_RF64;
-        case InputContainer::w64:       return SF_FORMAT_W64;
-        case InputContainer::aiff:      return SF_FORMAT_AIFF;
-        case InputContainer::flac:      return SF_FORMAT_FLAC;
-        case InputContainer::caf:       return SF_FORMAT_CAF;
-        case InputContainer::oggVorbis: return SF_FORMAT_OGG;
-        case InputContainer::oggOpus:   return SF_FORMAT_OGG;
-        case InputContainer::mpeg:      return SF_FORMAT_MPEG;
-    }
+    // A RIFF WAVE whose format chunk is WAVE_FORMAT_EXTENSIBLE (24-bit and multichannel files,
+    // as most programs write them) is libsndfile's WAVEX.
+    if (container == InputContainer::wav && majorFormat == SF_FORMAT_WAVEX)
+        return true;
 
-    return 0;
+    return majorFormat == majorFormatOf (container);
 }
 
 InputContainer identifyContainer (int descriptor, const juce::File& file)

@@ -14,8 +14,8 @@ enum class InputContainer
 // As --help and the README list them.
 extern const char* const readableContainers;
 
-// libsndfile's major format (SF_FORMAT_WAV, ...) for the container.
-int majorFormatOf (InputContainer container);
+// Whether libsndfile's major format (SF_FORMAT_WAV, ...) for an opened file is this container.
+bool isMajorFormatOf (InputContainer container, int majorFormat);
 
 // Reads the first bytes of the open file without moving its offset. Throws RenderFailure naming
 // the file, and the container where it is one this program does not read.

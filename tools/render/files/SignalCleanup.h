@@ -7,8 +7,9 @@
 // use from several render threads at once.
 namespace SignalCleanup
 {
-    // One temporary file per parallel render, and the state and report files beside them.
-    inline constexpr int maxTemporaryFiles = 66;
+    // One temporary file per parallel render, and the state and report files beside them; a sweep
+    // that keeps its audio holds one per setting (at most 256) and its three result files.
+    inline constexpr int maxTemporaryFiles = 259;
 
     // Installs the handlers; a signal the program was started ignoring stays ignored.
     void install();

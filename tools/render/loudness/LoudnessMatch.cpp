@@ -36,3 +36,9 @@ LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures
 
     return match;
 }
+
+LoudnessFigures afterGain (const LoudnessFigures& figures, double gainDecibels)
+{
+    return { figures.integratedLufs + gainDecibels, figures.rangeLu, figures.truePeakDbtp + gainDecibels,
+             figures.samplePeakDbfs + gainDecibels };
+}

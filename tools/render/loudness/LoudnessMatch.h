@@ -13,3 +13,6 @@ struct LoudnessMatch
 };
 
 LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures& output, double ceilingDbtp);
+
+// The figures of audio multiplied by a gain: each moves by as many dB, the range not at all.
+LoudnessFigures afterGain (const LoudnessFigures& figures, double gainDecibels);

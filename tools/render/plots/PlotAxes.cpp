@@ -1,5 +1,7 @@
 #include "PlotAxes.h"
 
+#include <limits>
+
 namespace
 {
     std::vector<double> steps (double minimum, double maximum, double step)
@@ -54,4 +56,36 @@ PlotAxis frequencyAxis (double minimum, double maximum)
         return value >= 1000.0 ? juce::String (value / 1000.0) + "k" : juce::String (value);
     };
     return axis;
+}
+
+PlotAxis fittedAxis (const juce::String& label, const std::vector<double>& values, bool padded)
+{
+    auto lowest = std::numeric_limits<double>::infinity(), highest = -lowest;
+
+    for (const auto value : values)
+        if (std::isfinite (value))
+        {
+            lowest = std::min (lowest, value);
+            highest = std::max (highest, value);
+        }
+
+    if (! std::isfinite (lowest))
+        lowest = highest = 0.0;
+
+    // Flat data still needs a span to draw in.
+    const auto span = std::max (highest - lowest, 1.0);
+    const auto magnitude = std::pow (10.0, std::floor (std::log10 (span / 5.0)));
+    auto step = magnitude;
+
+    for (const auto multiple : { 1.0, 2.0, 5.0, 10.0 })
+        if (span / (multiple * magnitude) <= 6.0)
+        {
+            step = multiple * magnitude;
+            break;
+        }
+
+    const auto minimum = padded ? std::floor ((lowest - 0.1 * span) / step) * step : lowest;
+    const auto maximum = padded ? std::ceil ((highest + 0.1 * span) / step) * step : std::max (highest, lowest + span);
+    const auto decimals = step >= 1.0 ? 0 : static_cast<int> (std::ceil (-std::log10 (step) - 1.0e-9));
+    return linearAxis (label, minimum, maximum, step, step / 2.0, decimals);
 }

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include <limits>
+
 namespace
 {
     const juce::Colour ink { 0xff22252a }, softInk { 0xff5b616b }, majorGrid { 0xffd3d8df },
@@ -207,11 +209,52 @@ namespace
     }
 }
 
+namespace
+{
+    // The first column names the rows; the others share the rest of the width.
+    void drawTable (juce::Graphics& g, juce::Rectangle<float> area, const std::vector<juce::StringArray>& rows)
+    {
+        constexpr float rowHeight = 24.0f, firstColumnShare = 0.34f;
+
+        g.setColour (plotBackground);
+        g.fillRect (area);
+        g.setColour (softInk);
+        g.drawRect (area, 1.0f);
+
+        auto lines = area.reduced (10.0f, 6.0f);
+
+        for (size_t row = 0; row < rows.size(); ++row)
+        {
+            auto line = lines.removeFromTop (rowHeight);
+            const auto& cells = rows[row];
+            const auto otherWidth = line.getWidth() * (1.0f - firstColumnShare) / static_cast<float> (juce::jmax (1, cells.size() - 1));
+
+            g.setColour (row == 0 ? softInk : ink);
+            g.setFont (font (14.0f, row == 0));
+
+            for (int column = 0; column < cells.size(); ++column)
+            {
+                const auto cell = line.removeFromLeft (column == 0 ? line.getWidth() * firstColumnShare : otherWidth);
+                g.drawText (cells[column], cell, column == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight);
+            }
+
+            if (row == 0)
+            {
+                g.setColour (majorGrid);
+                g.drawHorizontalLine (juce::roundToInt (line.getBottom()), lines.getX(), lines.getRight());
+            }
+        }
+    }
+}
+
 void PlotPanel::draw (juce::Graphics& g, juce::Rectangle<float> area) const
 {
     g.setColour (ink);
     g.setFont (font (15.0f, true));
     g.drawText (title, area.withHeight (titleHeight), juce::Justification::centredLeft);
+
+    if (! table.empty())
+        return drawTable (g, area.withTrimmedTop (titleHeight).withTrimmedBottom (bottomMargin).withTrimmedRight (rightMargin), table);
 
     const auto plotArea = area.withTrimmedTop (titleHeight).withTrimmedLeft (leftMargin)
                               .withTrimmedBottom (bottomMargin).withTrimmedRight (rightMargin);
@@ -241,8 +284,38 @@ void PlotPanel::draw (juce::Graphics& g, juce::Rectangle<float> area) const
     drawLegend (g, frame, series, legendCorner);
 }
 
+LegendCorner emptiestCorner (const PlotPanel& panel)
+{
+    const juce::Rectangle<float> frame (0.0f, 0.0f, 1.0f, 1.0f);
+    const Frame unit { frame, panel.x, panel.y };
+    const std::pair<LegendCorner, juce::Rectangle<float>> corners[] {
+        { LegendCorner::topLeft, { 0.0f, 0.0f, 0.45f, 0.45f } }, { LegendCorner::topRight, { 0.55f, 0.0f, 0.45f, 0.45f } },
+        { LegendCorner::bottomLeft, { 0.0f, 0.55f, 0.45f, 0.45f } }, { LegendCorner::bottomRight, { 0.55f, 0.55f, 0.45f, 0.45f } }
+    };
+
+    auto best = LegendCorner::topLeft;
+    auto fewest = std::numeric_limits<size_t>::max();
+
+    for (const auto& [corner, region] : corners)
+    {
+        size_t inside = 0;
+
+        for (const auto& series : panel.series)
+            for (const auto& point : series.points)
+                inside += region.contains (unit.screenX (point.x), unit.screenY (point.y)) ? 1 : 0;
+
+        if (inside < fewest)
+        {
+            best = corner;
+            fewest = inside;
+        }
+    }
+
+    return best;
+}
+
 juce::Image drawFigure (const juce::String& heading, const juce::String& subheading,
-                        const std::vector<PlotPanel>& panels, int logicalWidth, int logicalHeight)
+                        const std::vector<PlotPanel>& panels, int logicalWidth, int logicalHeight, int columns)
 {
     constexpr float scale = 2.0f, margin = 20.0f, gap = 28.0f, headingHeight = 50.0f;
 
@@ -262,16 +335,28 @@ juce::Image drawFigure (const juce::String& heading, const juce::String& subhead
     g.setFont (font (13.5f));
     g.drawText (subheading, headingArea.removeFromTop (20.0f), juce::Justification::centredLeft);
 
-    const auto count = static_cast<float> (panels.size());
-    const auto panelWidth = (area.getWidth() - gap * (count - 1.0f)) / count;
+    const auto perRow = columns > 0 ? columns : static_cast<int> (panels.size());
+    const auto rows = (static_cast<int> (panels.size()) + perRow - 1) / perRow;
+    const auto panelWidth = (area.getWidth() - gap * static_cast<float> (perRow - 1)) / static_cast<float> (perRow);
+    const auto panelHeight = (area.getHeight() - gap * static_cast<float> (rows - 1)) / static_cast<float> (rows);
 
-    for (const auto& panel : panels)
+    for (size_t index = 0; index < panels.size(); ++index)
     {
-        panel.draw (g, area.removeFromLeft (panelWidth));
-        area.removeFromLeft (gap);
+        const auto column = static_cast<float> (static_cast<int> (index) % perRow), row = static_cast<float> (static_cast<int> (index) / perRow);
+        panels[index].draw (g, { area.getX() + column * (panelWidth + gap), area.getY() + row * (panelHeight + gap), panelWidth, panelHeight });
     }
 
     return image;
+}
+
+juce::MemoryBlock pngBytes (const juce::Image& image)
+{
+    juce::MemoryOutputStream stream;
+
+    if (! juce::PNGImageFormat().writeImageToStream (image, stream))
+        throw RenderFailure ("cannot encode a PNG image");
+
+    return stream.getMemoryBlock();
 }
 
 void writePng (const juce::Image& image, const juce::File& file)

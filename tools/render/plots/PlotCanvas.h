@@ -38,14 +38,21 @@ struct PlotPanel
     PlotAxis x, y;
     std::vector<PlotSeries> series;
     LegendCorner legendCorner = LegendCorner::topLeft;
+    std::vector<juce::StringArray> table; // when not empty: rows of text (the first a header) instead of a chart
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) const;
 };
 
-// A figure of equal panels side by side under a heading, drawn at twice its logical size so it
-// stays sharp on high-density screens.
+// The corner of the panel's frame that its series cross least, for the legend.
+LegendCorner emptiestCorner (const PlotPanel& panel);
+
+// A figure of equal panels under a heading, in rows of the given number of columns (0: all side by
+// side), drawn at twice its logical size so it stays sharp on high-density screens.
 juce::Image drawFigure (const juce::String& heading, const juce::String& subheading,
-                        const std::vector<PlotPanel>& panels, int logicalWidth, int logicalHeight);
+                        const std::vector<PlotPanel>& panels, int logicalWidth, int logicalHeight, int columns = 0);
+
+// The figure as PNG bytes.
+juce::MemoryBlock pngBytes (const juce::Image& image);
 
 // Throws RenderFailure if the file cannot be written.
 void writePng (const juce::Image& image, const juce::File& file);

@@ -120,6 +120,7 @@ namespace
         if (extension == ".flac") return SF_FORMAT_FLAC | pcm;
         if (extension == ".caf") return SF_FORMAT_CAF | pcm;
         if (extension == ".w64") return SF_FORMAT_W64 | pcm;
+        if (extension == ".wavex") return SF_FORMAT_WAVEX | pcm; // a RIFF WAVE with WAVE_FORMAT_EXTENSIBLE
         if (extension == ".rf64") return SF_FORMAT_RF64 | pcm;
         if (extension == ".ogg") return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
         if (extension == ".opus") return SF_FORMAT_OGG | SF_FORMAT_OPUS;

@@ -344,6 +344,7 @@ TEST_F (RenderTest, EveryReadableFormatRendersWhatDecodes)
     const Case cases[] {
         { "in.caf", 44100.0, 24, 24 },
         { "in.w64", 44100.0, 16, 16 },
+        { "in.wavex", 48000.0, 24, 24 },
         { "in.rf64", 48000.0, 32, 32 },
         { "in.ogg", 44100.0, 0, 32 },
         { "in.opus", 48000.0, 0, 32 },

@@ -1,0 +1,38 @@
+#include "CompareCommand.h"
+
+#include "ComparePlot.h"
+#include "Failures.h"
+#include "PlotCanvas.h"
+#include "RegularFiles.h"
+#include "SafeOutputFile.h"
+
+#include <iostream>
+
+void writeComparison (const CompareOptions& options, bool replaceExisting)
+{
+    if (! options.outputDirectory.isDirectory())
+        throw RenderFailure ("the folder " + options.outputDirectory.getFullPathName() + " does not exist");
+
+    const auto target = options.outputDirectory.getChildFile ("compare.png");
+
+    for (const auto& input : { options.first, options.second })
+        if (isSameFile (input, target))
+            throw RenderFailure (target.getFullPathName() + " is one of the files to compare; write somewhere else");
+
+    SafeOutputFile plot (target, replaceExisting);
+
+    const auto a = analyseAudio (options.first);
+    const auto b = analyseAudio (options.second);
+
+    if (a.sampleRate != b.sampleRate)
+        throw RenderFailure ("A is at " + juce::String (a.sampleRate, 0) + " Hz and B at " + juce::String (b.sampleRate, 0)
+                             + " Hz; compare needs files of the same rate");
+
+    if (a.numChannels != b.numChannels)
+        throw RenderFailure ("A has " + juce::String (a.numChannels) + " channel(s) and B " + juce::String (b.numChannels)
+                             + "; compare needs files of the same channels");
+
+    plot.write (pngBytes (drawComparePlot (a, b)));
+    plot.commit();
+    std::cout << target.getFullPathName() << std::endl;
+}

@@ -1,0 +1,70 @@
+#include "LoudnessTarget.h"
+
+#include "Failures.h"
+
+#include <cmath>
+
+namespace
+{
+    juce::String signedDecibels (double value, int decimals)
+    {
+        return (value > 0.0 ? "+" : "") + juce::String (value, decimals);
+    }
+
+    double inOutputSteps (double decibels)
+    {
+        return std::round (decibels / LoudnessTarget::outputStep) * LoudnessTarget::outputStep;
+    }
+
+    void refuseUnreachable (double targetLufs, double neededOutput)
+    {
+        const auto limit = neededOutput > 0.0 ? LoudnessTarget::highestOutput : LoudnessTarget::lowestOutput;
+
+        throw RenderFailure ("the target of " + juce::String (targetLufs, 1) + " LUFS is " + juce::String (std::abs (neededOutput - limit), 2)
+                             + " dB out of reach: it needs Output at " + signedDecibels (neededOutput, 2) + " dB, and Output stops at "
+                             + signedDecibels (limit, 0) + " dB");
+    }
+}
+
+LoudnessTarget aimAtLoudness (double targetLufs, double startingOutput, double ceilingDbtp,
+                              const RenderWithOutput& render, const std::function<double()>& truePeak)
+{
+    // Output is a plain gain after everything else, so one correction lands within a step; the
+    // gate of the integrated loudness can move a little with the level, hence a few more tries.
+    constexpr int mostRenders = 4;
+
+    LoudnessTarget target;
+    target.targetLufs = targetLufs;
+    target.outputDecibels = startingOutput;
+
+    for (int renders = 1;; ++renders)
+    {
+        target.reachedLufs = render (target.outputDecibels);
+
+        if (! std::isfinite (target.reachedLufs))
+            throw RenderFailure ("the output's loudness cannot be measured (silence, or shorter than 400 ms), so it cannot be brought to a target");
+
+        const auto missing = targetLufs - target.reachedLufs;
+        const auto next = inOutputSteps (target.outputDecibels + missing);
+
+        if (std::abs (missing) <= LoudnessTarget::outputStep || next == target.outputDecibels || renders == mostRenders)
+        {
+            if (std::abs (missing) > LoudnessTarget::tolerance)
+                throw RenderFailure ("the render reached " + juce::String (target.reachedLufs, 2) + " LUFS, not within "
+                                     + juce::String (LoudnessTarget::tolerance) + " LU of the target of " + juce::String (targetLufs, 1) + " LUFS");
+            break;
+        }
+
+        if (next > LoudnessTarget::highestOutput || next < LoudnessTarget::lowestOutput)
+            refuseUnreachable (targetLufs, next);
+
+        target.outputDecibels = next;
+    }
+
+    if (const auto peak = truePeak(); peak > ceilingDbtp)
+        target.warnings.add ("the output's true peak is " + signedDecibels (peak, 1) + " dBTP at the loudness target, "
+                             + juce::String (peak - ceilingDbtp, 1) + " dB over the ceiling of " + signedDecibels (ceilingDbtp, 1)
+                             + " dBTP; it is written as it is, not limited");
+
+    return target;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+// --target-loudness: a render brought to an integrated loudness by the plug-in's own Output
+// parameter, so that the settings alone reproduce the file, in a DAW or with --state.
+struct LoudnessTarget
+{
+    double targetLufs = 0.0;
+    double outputDecibels = 0.0; // Output as set for the render that landed
+    double reachedLufs = 0.0;    // that render's integrated loudness
+    juce::StringArray warnings;  // one line each, ready to print
+
+    static constexpr double tolerance = 0.05;        // LU either way
+    static constexpr double lowestLufs = -60.0, highestLufs = 0.0;
+    static constexpr double lowestOutput = -24.0, highestOutput = 24.0, outputStep = 0.01;
+};
+
+// Renders with Output at the setting given and returns the integrated loudness of the result
+// (NaN when it cannot be measured).
+using RenderWithOutput = std::function<double (double outputDecibels)>;
+
+// Renders with Output at startingOutput, then moves Output by what the loudness still misses, in
+// Output's steps, until the render lands within the tolerance; the last render is the one kept.
+// The truePeak callback gives that render's true peak for the ceiling's warning. Throws
+// RenderFailure when the render cannot be measured or Output's range cannot reach the target,
+// saying by how far.
+LoudnessTarget aimAtLoudness (double targetLufs, double startingOutput, double ceilingDbtp,
+                              const RenderWithOutput& render, const std::function<double()>& truePeak);

@@ -1,0 +1,46 @@
+// corvane-render compare through the built program.
+
+#include "RenderTestSupport.h"
+#include "ScratchFolder.h"
+
+#include "FigureChecks.h"
+
+class Compare : public ScratchFolder
+{
+};
+
+TEST_F (Compare, DrawsTwoFilesOfTheSameRate)
+{
+    writeAudioFile (file ("a.wav"), testSignal (2, 4 * 48000), 48000.0, 24);
+    ASSERT_EQ (runRenderer ({ path ("a.wav"), path ("b.wav"), "--set", "drive=12", "--set", "color=S" }).exitCode, 0);
+
+    const auto run = runRenderer ({ "compare", path ("a.wav"), path ("b.wav"), "--out", path ("") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    expectDrawnFigure (file ("compare.png"));
+    EXPECT_EQ (runRenderer ({ "compare", path ("a.wav"), path ("b.wav"), "--out", path ("") }).exitCode, 1) << "compare.png exists";
+}
+
+TEST_F (Compare, RefusesFilesThatDoNotMatchWritingNothing)
+{
+    writeAudioFile (file ("stereo.wav"), testSignal (2, 48000), 48000.0, 16);
+    writeAudioFile (file ("mono.wav"), testSignal (1, 48000), 48000.0, 16);
+    writeAudioFile (file ("44k.wav"), testSignal (2, 44100), 44100.0, 16);
+
+    const struct
+    {
+        const char* a;
+        const char* b;
+        const char* message;
+    } refusals[] { { "stereo.wav", "44k.wav", "same rate" }, { "stereo.wav", "mono.wav", "same channels" }, { "stereo.wav", "none.wav", "none.wav" } };
+
+    for (const auto& refusal : refusals)
+    {
+        const auto run = runRenderer ({ "compare", path (refusal.a), path (refusal.b), "--out", path ("") });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains (refusal.message)) << run.output;
+    }
+
+    EXPECT_EQ (runRenderer ({ "compare", path ("stereo.wav"), "--out", path ("") }).exitCode, 2);
+    EXPECT_FALSE (file ("compare.png").exists());
+}
