@@ -1,8 +1,8 @@
 #pragma once
 
-#include "LaneFilterCascade.h"
-#include "LaneLinkwitzRiley.h"
-#include "PairedBiquadCascade.h"
+#include "lanes/LaneFilterCascade.h"
+#include "lanes/LaneLinkwitzRiley.h"
+#include "lanes/LanePairedBiquadCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -66,7 +66,7 @@ private:
 
     // "R": the 2 kHz, 120 Hz and 15 kHz bells, the 35 Hz high-pass and the 10 kHz shelf; "S" and
     // "O": a low cut and an 8 kHz shelf.
-    PairedBiquadCascade<5> rChain;
+    LanePairedBiquadCascade<5> rChain;
     LaneFilterCascade<LaneLinkwitzRileyHighPass, LaneBiquad> sChain, oChain;
 };
 
