@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Parameters.h"
 #include "lanes/LaneFilterCascade.h"
 #include "lanes/LaneLinkwitzRiley.h"
 #include "lanes/LanePairedBiquadCascade.h"
@@ -56,8 +57,8 @@ public:
     std::atomic<SampleType> input { 0 }, drive { 0 }, texture { 0 }, color { 0 },
                             oversample { 0 }, mix { 0 }, output { 0 };
 
-    const juce::StringArray colorNames { "N", "R", "S", "O" };
-    const juce::StringArray oversampleNames { "OFF", "2x", "4x", "8x", "16x" };
+    const juce::StringArray colorNames = parameterFacts (colorID).choices();
+    const juce::StringArray oversampleNames = parameterFacts (oversampleID).choices();
 
     juce::AudioBuffer<SampleType> dryBuffer, wetBuffer;
 
