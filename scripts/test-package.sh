@@ -48,8 +48,8 @@ check "lv2ls finds $uri in /usr/lib/lv2" bash -c 'LV2_PATH=/usr/lib/lv2 lv2ls | 
 # the processor's, sample for sample.
 host_home=$(mktemp -d)
 check "the console host loads and plays the installed VST3 and LV2" \
-    env HOME="$host_home" "$tree/host/CorvaneTestHost_artefacts/Release/CorvaneTestHost" --gtest_brief=1 \
-        --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/host/reference.bin"
+    env HOME="$host_home" "$tree/tests/hosted/CorvaneTestHost_artefacts/Release/CorvaneTestHost" --gtest_brief=1 \
+        --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/tests/hosted/reference.bin"
 rm -rf "$host_home"
 
 check "corvane-render runs from PATH and reports $version" \

@@ -1,7 +1,7 @@
 // The built VST3 and LV2, loaded through JUCE's hosting as a DAW loads them: what the host sees,
 // what it hears, and what it keeps in its projects.
 
-#include "../tests/AudioChecks.h"
+#include "AudioChecks.h"
 #include "PluginHost.h"
 #include "ReferenceFile.h"
 
