@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "BlockSlices.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateRestore.h"
@@ -144,12 +145,7 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
     const auto choice = currentChoice();
 
-    // Hosts that exceed the announced block size get it in prepared-size slices.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        processSlice (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), choice);
-    }
+    forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
 }
 
 void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)
