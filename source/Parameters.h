@@ -11,8 +11,8 @@ struct ParameterFacts
     const char* id;
     const char* name;
     float start, end, interval, defaultValue;
-    const char* unit;                        // shown by the editor's text boxes and the renderer's help, never by the host
-    std::array<const char*, 5> choiceNames;  // the mode parameters' texts by value; none for numbers
+    const char* unit;                       // shown by the editor's text boxes and the renderer's help, never by the host
+    std::array<const char*, 5> choiceNames; // the mode parameters' texts by value; none for numbers
 
     bool isChoice() const noexcept { return choiceNames[0] != nullptr; }
     juce::StringArray choices() const;
