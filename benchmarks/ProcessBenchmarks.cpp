@@ -7,6 +7,7 @@
 #include "ChainSettings.h"
 #include "JuceReferenceChain.h"
 #include "LilvPeer.h"
+#include "Parameters.h"
 #include "PinkNoise.h"
 
 #include <benchmark/benchmark.h>
@@ -24,9 +25,22 @@ namespace
     constexpr int numChannels = 2;
     constexpr float driveDecibels = 6.0f;
 
-    const juce::StringArray colourNames { "N", "R" };
     constexpr auto calfSaturatorUri = "http://calf.sourceforge.net/plugins/Saturator";
-    const juce::StringArray oversamplingNames { "OFF", "2x", "4x", "8x", "16x" };
+
+    // The plain chain and the costliest colour, "R", each at every oversampling choice. Functions,
+    // as the ID globals they look up may not exist yet while this file's statics are made.
+    const juce::StringArray& colourNames()
+    {
+        static const auto& colours = parameterFacts (colorID).choiceNames;
+        static const juce::StringArray names { colours[0], colours[1] };
+        return names;
+    }
+
+    const juce::StringArray& oversamplingNames()
+    {
+        static const auto names = parameterFacts (oversampleID).choices();
+        return names;
+    }
 
     // Pink noise at -12 dBFS RMS, fed to every benchmark block by block, round and round.
     class NoiseFeed
@@ -134,17 +148,17 @@ namespace
         });
     }
 
-    juce::String pluginName (int colour, int oversampling)       { return "plugin/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
-    juce::String baselineName (int colour, int oversampling)     { return "baseline/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
-    juce::String juceChainName (int colour, int oversampling)    { return "juce-chain/" + colourNames[colour] + "/" + oversamplingNames[oversampling]; }
+    juce::String pluginName (int colour, int oversampling)       { return "plugin/" + colourNames()[colour] + "/" + oversamplingNames()[oversampling]; }
+    juce::String baselineName (int colour, int oversampling)     { return "baseline/" + colourNames()[colour] + "/" + oversamplingNames()[oversampling]; }
+    juce::String juceChainName (int colour, int oversampling)    { return "juce-chain/" + colourNames()[colour] + "/" + oversamplingNames()[oversampling]; }
     const juce::String calfName ("calf-saturator");
-    juce::String oversamplerName (int oversampling)              { return "oversampler/" + oversamplingNames[oversampling]; }
+    juce::String oversamplerName (int oversampling)              { return "oversampler/" + oversamplingNames()[oversampling]; }
 
     void registerBenchmarks()
     {
-        for (int oversampling = 0; oversampling < oversamplingNames.size(); ++oversampling)
+        for (int oversampling = 0; oversampling < oversamplingNames().size(); ++oversampling)
         {
-            for (int colour = 0; colour < colourNames.size(); ++colour)
+            for (int colour = 0; colour < colourNames().size(); ++colour)
             {
                 benchmark::RegisterBenchmark (pluginName (colour, oversampling).toRawUTF8(), pluginBenchmark, colour, oversampling);
                 benchmark::RegisterBenchmark (baselineName (colour, oversampling).toRawUTF8(), baselineBenchmark, colour, oversampling);
@@ -236,9 +250,9 @@ namespace
               << "| Oversampling | Plug-in N | Plug-in R | JUCE chain N | JUCE chain R | Baseline N | Baseline R | JUCE oversampler alone |\n"
               << "|---|---:|---:|---:|---:|---:|---:|---:|\n";
 
-        for (int oversampling = 0; oversampling < oversamplingNames.size(); ++oversampling)
+        for (int oversampling = 0; oversampling < oversamplingNames().size(); ++oversampling)
         {
-            table << "| " << oversamplingNames[oversampling];
+            table << "| " << oversamplingNames()[oversampling];
 
             for (const auto& name : { pluginName (0, oversampling), pluginName (1, oversampling), juceChainName (0, oversampling),
                                       juceChainName (1, oversampling), baselineName (0, oversampling), baselineName (1, oversampling) })

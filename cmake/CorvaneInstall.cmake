@@ -23,7 +23,9 @@ install(DIRECTORY "${CORVANE_VST3_PRESETS}/"
 # Plain command names: the product name has capitals and spaces.
 install(PROGRAMS "$<TARGET_FILE:CorvaneMasteringTapeSaturator_Standalone>"
     DESTINATION "${CMAKE_INSTALL_BINDIR}" RENAME "${CORVANE_PACKAGE_NAME}")
-install(TARGETS corvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+if(TARGET corvane-render)
+    install(TARGETS corvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+endif()
 
 install(FILES "${PROJECT_SOURCE_DIR}/resources/${CORVANE_PACKAGE_NAME}.desktop"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

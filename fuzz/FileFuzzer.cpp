@@ -13,6 +13,7 @@
 #include "AudioInput.h"
 #include "Failures.h"
 #include "InputContainer.h"
+#include "Parameters.h"
 #include "RenderCommand.h"
 
 #include <sndfile.h>
@@ -119,14 +120,14 @@ namespace
     RenderOptions optionsFor (std::uint8_t choice, const juce::File& input)
     {
         static const char* const outputs[] { "out.wav", "out.aiff", "out.flac" };
-        static const char* const oversampling[] { "OFF", "2x", "4x", "8x", "16x" };
-        static const char* const colours[] { "N", "R", "S", "O" };
+        const auto& oversampling = parameterFacts (oversampleID).choiceNames;
+        const auto& colours = parameterFacts (colorID).choiceNames;
 
         RenderOptions options;
         options.input = input;
         options.output = workFolder().getChildFile (outputs[choice % 3]);
-        options.settings = { { "oversample", oversampling[(choice / 3) % 5] }, { "color", colours[(choice / 15) % 4] },
-                             { "drive", "12" } };
+        options.settings = { { oversampleID, oversampling[(choice / 3) % 5] }, { colorID, colours[(choice / 15) % 4] },
+                             { driveID, "12" } };
         options.blockSize = (choice & 0x80) != 0 ? 61 : 512;
 
         // AIFF and FLAC take no float: half the time the depth is given, as a user would have to.

@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Builds the unit, renderer, loudness and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# concurrency tests with ThreadSanitizer, and runs them. Each build holds only what it runs.
+# Builds the plug-in, lane, renderer and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# threads tests with ThreadSanitizer, and runs them: the tests labelled asan and tsan (cmake/CorvaneTests.cmake).
+# Each build holds only what it runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 jobs=$(nproc)
-# Paths below the build folder; the file name is the target. The renderer's tests run the
-# instrumented renderer on broken files and odd paths.
-asan_tests=(tests/corvane_unit_tests tests/corvane_identity_tests tests/corvane_state_tests tests/corvane_churn_tests tests/corvane_editor_tests
-            tools/render/tests/corvane-render-tests tools/render/tests/corvane-loudness-tests)
-tsan_tests=(tests/corvane_concurrency_tests tests/corvane_stress_tests)
+# The programs that hold those tests. The renderer's tests run the instrumented renderer on broken
+# files and odd paths.
+asan_programs=(corvane_plugin_tests corvane_lanes_tests corvane-render-tests corvane-loudness-tests)
+tsan_programs=(corvane_plugin_tests)
 
 configure() {
     local dir=$1 flags=$2
@@ -18,31 +18,20 @@ configure() {
         -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" > /dev/null
 }
 
-targets() {
-    local test
-    for test in "$@"; do basename "$test"; done
-}
-
-run_all() {
-    local dir=$1; shift
-    for test in "$@"; do
-        echo "== $dir: $test"
-        "$dir/$test" --gtest_brief=1
-    done
-}
-
 configure build/asan "-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
 # The LV2 manifest helper loads the instrumented plug-in from an uninstrumented program at build time.
-ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target $(targets "${asan_tests[@]}") CorvaneTestHost
+ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0 cmake --build build/asan -j "$jobs" --target "${asan_programs[@]}" CorvaneTestHost
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1
-run_all build/asan "${asan_tests[@]}"
+echo "== build/asan: the tests labelled asan"
+ctest --test-dir build/asan -L asan -j "$jobs" --output-on-failure
 echo "== build/asan: the plug-in formats in the test host"
-LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -R HostedFormat --output-on-failure
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -R '^hosted\.Formats/HostedFormat' --output-on-failure
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 configure build/tsan "-fsanitize=thread"
-cmake --build build/tsan -j "$jobs" --target $(targets "${tsan_tests[@]}") corvane-render
-TSAN_OPTIONS=halt_on_error=1 run_all build/tsan "${tsan_tests[@]}"
+cmake --build build/tsan -j "$jobs" --target "${tsan_programs[@]}" corvane-render
+echo "== build/tsan: the tests labelled tsan"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -L tsan --output-on-failure
 
 # A batch renders files on several threads: copies of the demo loop and one broken file, matched
 # in loudness and reported. ThreadSanitizer's own exit status (66) tells a race from the 1 that

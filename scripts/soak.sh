@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-3600}
-binary=${2:-build/release/tools/soak/corvane-soak}
+binary=${2:-build/release/tests/soak/corvane-soak}
 seed=${3:-1}
 
 first=$("$binary" "$seconds" "$seed")

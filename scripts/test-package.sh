@@ -54,8 +54,8 @@ check "the package installs one .vstpreset per preset in $vst3_presets" bash -c 
 # the processor's, sample for sample; it applies each installed LV2 preset and .vstpreset.
 host_home=$(mktemp -d)
 check "the console host loads and plays the installed VST3 and LV2" \
-    env HOME="$host_home" "$tree/host/CorvaneTestHost_artefacts/Release/CorvaneTestHost" --gtest_brief=1 \
-        --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/host/reference.bin" \
+    env HOME="$host_home" "$tree/tests/hosted/CorvaneTestHost_artefacts/Release/CorvaneTestHost" --gtest_brief=1 \
+        --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/tests/hosted/reference.bin" \
         --vst3-presets "$vst3_presets"
 rm -rf "$host_home"
 

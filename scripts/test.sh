@@ -10,6 +10,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The plug-in without the renderer, where libsndfile and libebur128 cannot be found: the VST3 and LV2
+# only, unoptimised (about a minute on two cores).
+scripts/plugin-only-build.sh build/plugin-only
+
 # The Debian package, from the tree just built rather than compiling the plug-in again; when root, it
 # is installed, checked where hosts and the shell look, and purged.
 scripts/test-package.sh build/release

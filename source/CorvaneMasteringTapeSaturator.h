@@ -1,8 +1,9 @@
 #pragma once
 
-#include "LaneFilterCascade.h"
-#include "LaneLinkwitzRiley.h"
-#include "PairedBiquadCascade.h"
+#include "Parameters.h"
+#include "lanes/LaneFilterCascade.h"
+#include "lanes/LaneLinkwitzRiley.h"
+#include "lanes/LanePairedBiquadCascade.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -56,8 +57,8 @@ public:
     std::atomic<SampleType> input { 0 }, drive { 0 }, texture { 0 }, color { 0 },
                             oversample { 0 }, mix { 0 }, output { 0 };
 
-    const juce::StringArray colorNames { "N", "R", "S", "O" };
-    const juce::StringArray oversampleNames { "OFF", "2x", "4x", "8x", "16x" };
+    const juce::StringArray colorNames = parameterFacts (colorID).choices();
+    const juce::StringArray oversampleNames = parameterFacts (oversampleID).choices();
 
     juce::AudioBuffer<SampleType> dryBuffer, wetBuffer;
 
@@ -66,7 +67,7 @@ private:
 
     // "R": the 2 kHz, 120 Hz and 15 kHz bells, the 35 Hz high-pass and the 10 kHz shelf; "S" and
     // "O": a low cut and an 8 kHz shelf.
-    PairedBiquadCascade<5> rChain;
+    LanePairedBiquadCascade<5> rChain;
     LaneFilterCascade<LaneLinkwitzRileyHighPass, LaneBiquad> sChain, oChain;
 };
 

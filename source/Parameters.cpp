@@ -1,25 +1,45 @@
 #include "Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 
-const juce::String inputID { "input" };
-const juce::String driveID { "drive" };
-const juce::String textureID { "texture" };
-const juce::String colorID { "color" };
-const juce::String oversampleID { "oversample" };
-const juce::String mixID { "mix" };
-const juce::String outputID { "output" };
+const juce::String inputID { parameterTable[0].id };
+const juce::String driveID { parameterTable[1].id };
+const juce::String textureID { parameterTable[2].id };
+const juce::String colorID { parameterTable[3].id };
+const juce::String oversampleID { parameterTable[4].id };
+const juce::String mixID { parameterTable[5].id };
+const juce::String outputID { parameterTable[6].id };
 
-const juce::String inputName { "Input" };
-const juce::String driveName { "Drive" };
-const juce::String textureName { "Texture" };
-const juce::String colorName { "Color" };
-const juce::String oversampleName { "Oversample" };
-const juce::String mixName { "Mix" };
-const juce::String outputName { "Output" };
+const juce::String inputName { parameterTable[0].name };
+const juce::String driveName { parameterTable[1].name };
+const juce::String textureName { parameterTable[2].name };
+const juce::String colorName { parameterTable[3].name };
+const juce::String oversampleName { parameterTable[4].name };
+const juce::String mixName { parameterTable[5].name };
+const juce::String outputName { parameterTable[6].name };
 
 const std::array<const juce::String*, 7> parameterIDs { &inputID, &driveID, &textureID, &colorID,
                                                         &oversampleID, &mixID, &outputID };
+
+juce::StringArray ParameterFacts::choices() const
+{
+    juce::StringArray names;
+
+    for (const auto* choice : choiceNames)
+        if (choice != nullptr)
+            names.add (choice);
+
+    return names;
+}
+
+const ParameterFacts& parameterFacts (const juce::String& id)
+{
+    const auto row = std::find_if (parameterTable.begin(), parameterTable.end(),
+                                   [&id] (const ParameterFacts& facts) { return id == facts.id; });
+    jassert (row != parameterTable.end());
+    return *row;
+}
 
 namespace ParameterText
 {

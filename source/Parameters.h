@@ -2,6 +2,36 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+
+// Everything known about a parameter before a processor exists. The layout, the editor, the renderer,
+// the tests and the tools read these rows; nothing else spells an ID, a range, a unit or a mode name.
+struct ParameterFacts
+{
+    const char* id;
+    const char* name;
+    float start, end, interval, defaultValue;
+    const char* unit;                       // shown by the editor's text boxes and the renderer's help, never by the host
+    std::array<const char*, 5> choiceNames; // the mode parameters' texts by value; none for numbers
+
+    bool isChoice() const noexcept { return choiceNames[0] != nullptr; }
+    juce::StringArray choices() const;
+};
+
+// Host order: input, drive, texture, color, oversample, mix, output.
+inline constexpr std::array<ParameterFacts, 7> parameterTable { {
+    { "input", "Input", -24.0f, 24.0f, 0.01f, 0.0f, " dB", {} },
+    { "drive", "Drive", 0.0f, 24.0f, 0.01f, 0.0f, " dB", {} },
+    { "texture", "Texture", 0.0f, 100.0f, 0.01f, 50.0f, " %", {} },
+    { "color", "Color", 0.0f, 3.0f, 1.0f, 0.0f, "", { "N", "R", "S", "O" } },
+    { "oversample", "Oversample", 0.0f, 4.0f, 1.0f, 0.0f, "", { "OFF", "2x", "4x", "8x", "16x" } },
+    { "mix", "Mix", 0.0f, 100.0f, 0.01f, 100.0f, " %", {} },
+    { "output", "Output", -24.0f, 24.0f, 0.01f, 0.0f, " dB", {} },
+} };
+
+// The row of a known ID.
+const ParameterFacts& parameterFacts (const juce::String& id);
+
 // Parameter IDs are the keys of the saved state and of the editor's bindings: never change them.
 extern const juce::String inputID;
 extern const juce::String driveID;
@@ -30,7 +60,5 @@ namespace ParameterText
     float toChoice (const juce::String& text, const juce::StringArray& names);
 }
 
-#include <array>
-
-// Host order: input, drive, texture, color, oversample, mix, output.
+// The ID globals in host order.
 extern const std::array<const juce::String*, 7> parameterIDs;

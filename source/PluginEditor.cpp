@@ -7,13 +7,13 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& au
     : juce::AudioProcessorEditor (audioProcessor),
       valueTreeState (audioProcessor.valueTreeState)
 {
-    inputAttachment      = addKnob (inputSlider, inputID, " dB");
-    driveAttachment      = addKnob (driveSlider, driveID, " dB");
-    textureAttachment    = addKnob (textureSlider, textureID, " %");
-    colorAttachment      = addKnob (colorSlider, colorID, {});
-    oversampleAttachment = addKnob (oversampleSlider, oversampleID, {});
-    mixAttachment        = addKnob (mixSlider, mixID, " %");
-    outputAttachment     = addKnob (outputSlider, outputID, " dB");
+    inputAttachment      = addKnob (inputSlider, inputID);
+    driveAttachment      = addKnob (driveSlider, driveID);
+    textureAttachment    = addKnob (textureSlider, textureID);
+    colorAttachment      = addKnob (colorSlider, colorID);
+    oversampleAttachment = addKnob (oversampleSlider, oversampleID);
+    mixAttachment        = addKnob (mixSlider, mixID);
+    outputAttachment     = addKnob (outputSlider, outputID);
 
     // The discs are in the artwork: the knobs draw only their white thumb dot.
     auto& defaults = getLookAndFeel();
@@ -28,13 +28,12 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& au
 HalvekAudioProcessorEditor::~HalvekAudioProcessorEditor() = default;
 
 std::unique_ptr<HalvekAudioProcessorEditor::Attachment> HalvekAudioProcessorEditor::addKnob (juce::Slider& slider,
-                                                                                             const juce::String& parameterID,
-                                                                                             const juce::String& suffix)
+                                                                                             const juce::String& parameterID)
 {
     slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, slider.getTextBoxWidth(), slider.getTextBoxHeight());
 
-    if (suffix.isNotEmpty())
+    if (const juce::String suffix { parameterFacts (parameterID).unit }; suffix.isNotEmpty())
         slider.setTextValueSuffix (suffix);
 
     addAndMakeVisible (slider);

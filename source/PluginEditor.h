@@ -19,7 +19,8 @@ public:
 private:
     using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 
-    std::unique_ptr<Attachment> addKnob (juce::Slider&, const juce::String& parameterID, const juce::String& suffix);
+    // The knob of a parameter, its text box carrying the parameter's unit.
+    std::unique_ptr<Attachment> addKnob (juce::Slider&, const juce::String& parameterID);
 
     juce::Slider inputSlider, driveSlider, textureSlider, colorSlider, oversampleSlider, mixSlider, outputSlider;
 

@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "BlockSlices.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateRestore.h"
@@ -34,37 +35,27 @@ HalvekAudioProcessor::~HalvekAudioProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout HalvekAudioProcessor::createParameterLayout()
 {
-    const auto numeric = [] (const juce::String& id, const juce::String& name, float start, float end, float defaultValue)
-    {
-        const auto attributes = juce::AudioParameterFloatAttributes()
-                                    .withStringFromValueFunction ([] (float value, int) { return ParameterText::fromNumber (value); })
-                                    .withValueFromStringFunction ([] (const juce::String& text) { return ParameterText::toNumber (text); });
-
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                            juce::NormalisableRange<float> (start, end, 0.01f, 1.0f),
-                                                            defaultValue, attributes);
-    };
-
     // The mode lists live in the engine; the text functions run only after construction.
-    const auto choice = [] (const juce::String& id, const juce::String& name, float end, const juce::StringArray& names)
+    const auto textFunctions = [this] (const ParameterFacts& facts)
     {
-        const auto attributes = juce::AudioParameterFloatAttributes()
-                                    .withStringFromValueFunction ([&names] (float value, int) { return ParameterText::fromChoice (value, names); })
-                                    .withValueFromStringFunction ([&names] (const juce::String& text) { return ParameterText::toChoice (text, names); });
+        const auto attributes = juce::AudioParameterFloatAttributes();
 
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name,
-                                                            juce::NormalisableRange<float> (0.0f, end, 1.0f, 1.0f),
-                                                            0.0f, attributes);
+        if (! facts.isChoice())
+            return attributes.withStringFromValueFunction ([] (float value, int) { return ParameterText::fromNumber (value); })
+                             .withValueFromStringFunction ([] (const juce::String& text) { return ParameterText::toNumber (text); });
+
+        const auto& names = colorID == facts.id ? engine.colorNames : engine.oversampleNames;
+        return attributes.withStringFromValueFunction ([&names] (float value, int) { return ParameterText::fromChoice (value, names); })
+                         .withValueFromStringFunction ([&names] (const juce::String& text) { return ParameterText::toChoice (text, names); });
     };
 
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
-    parameters.push_back (numeric (inputID, inputName, -24.0f, 24.0f, 0.0f));
-    parameters.push_back (numeric (driveID, driveName, 0.0f, 24.0f, 0.0f));
-    parameters.push_back (numeric (textureID, textureName, 0.0f, 100.0f, 50.0f));
-    parameters.push_back (choice (colorID, colorName, 3.0f, engine.colorNames));
-    parameters.push_back (choice (oversampleID, oversampleName, 4.0f, engine.oversampleNames));
-    parameters.push_back (numeric (mixID, mixName, 0.0f, 100.0f, 100.0f));
-    parameters.push_back (numeric (outputID, outputName, -24.0f, 24.0f, 0.0f));
+
+    for (const auto& facts : parameterTable)
+        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { facts.id, 1 }, facts.name,
+                                                                           juce::NormalisableRange<float> (facts.start, facts.end, facts.interval, 1.0f),
+                                                                           facts.defaultValue, textFunctions (facts)));
+
     return { parameters.begin(), parameters.end() };
 }
 
@@ -154,12 +145,7 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
     const auto choice = currentChoice();
 
-    // Hosts that exceed the announced block size get it in prepared-size slices.
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        processSlice (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), choice);
-    }
+    forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
 }
 
 void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)

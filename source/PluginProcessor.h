@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CorvaneMasteringTapeSaturator.h"
-#include "LaneOversampler.h"
+#include "lanes/LaneOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -6,22 +6,6 @@
 
 namespace
 {
-    // The mode parameters are floats whose text comes from a list; everything else is a number.
-    const juce::StringArray* modeNames (HalvekAudioProcessor& processor, const juce::String& id)
-    {
-        if (id == colorID) return &processor.engine.colorNames;
-        if (id == oversampleID) return &processor.engine.oversampleNames;
-        return nullptr;
-    }
-
-    // The host shows no units (the editor does); the help text should.
-    juce::String unitOf (const juce::String& id)
-    {
-        if (id == inputID || id == driveID || id == outputID) return " dB";
-        if (id == mixID) return " %";
-        return {};
-    }
-
     bool beginsWithNumber (const juce::String& text)
     {
         auto rest = text.trimStart();
@@ -54,10 +38,12 @@ juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& 
     auto& parameter = findParameter (processor, id);
     const auto& range = parameter.getNormalisableRange();
 
-    if (const auto* names = modeNames (processor, id))
+    const auto& facts = parameterFacts (id);
+
+    if (facts.isChoice())
     {
-        if (! names->contains (text))
-            throw UsageError (id + " must be one of " + names->joinIntoString (", ") + " (letter case counts), not '" + text + "'");
+        if (const auto names = facts.choices(); ! names.contains (text))
+            throw UsageError (id + " must be one of " + names.joinIntoString (", ") + " (letter case counts), not '" + text + "'");
     }
     else if (! beginsWithNumber (text))
     {
@@ -69,7 +55,7 @@ juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& 
 
     const auto typed = ParameterText::toNumber (text);
 
-    if (modeNames (processor, id) == nullptr && ! juce::isWithin (typed, range.snapToLegalValue (typed), range.interval))
+    if (! facts.isChoice() && ! juce::isWithin (typed, range.snapToLegalValue (typed), range.interval))
         return id + " " + text + " is outside " + juce::String (range.start) + " to " + juce::String (range.end)
                + "; using " + parameter.getCurrentValueAsText();
 
@@ -97,9 +83,9 @@ juce::String describeParameters (HalvekAudioProcessor& processor)
     {
         auto& parameter = findParameter (processor, *id);
         const auto& range = parameter.getNormalisableRange();
-        const auto* names = modeNames (processor, *id);
-        const auto values = names != nullptr ? names->joinIntoString (", ")
-                                             : juce::String (range.start) + " to " + juce::String (range.end) + unitOf (*id);
+        const auto& facts = parameterFacts (*id);
+        const auto values = facts.isChoice() ? facts.choices().joinIntoString (", ")
+                                             : juce::String (range.start) + " to " + juce::String (range.end) + facts.unit;
 
         text << "  " << id->paddedRight (' ', 12) << values << "  (default "
              << parameter.getText (parameter.getDefaultValue(), 0) << ")\n";

@@ -1,8 +1,9 @@
 // The built VST3 and LV2, loaded through JUCE's hosting as a DAW loads them: what the host sees,
 // what it hears, and what it keeps in its projects.
 
-#include "../tests/AudioChecks.h"
+#include "AudioChecks.h"
 #include "HostTestSetup.h"
+#include "Parameters.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,22 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 256;
 
+    // What the host should show of each parameter, beside the plug-in's own facts.
     struct ExpectedParameter
     {
-        const char* id;
-        const char* name;
-        float start, end, defaultValue;           // plain values
+        const ParameterFacts& facts;
         const char* defaultText, *startText, *endText;
         float otherValue;                         // normalised, away from the default
     };
 
     const ExpectedParameter expectedParameters[] {
-        { "input",      "Input",      -24.0f, 24.0f,  0.0f,   "0",      "-24.00", "24.00",  0.25f },
-        { "drive",      "Drive",      0.0f,   24.0f,  0.0f,   "0",      "0",      "24.00",  0.5f },
-        { "texture",    "Texture",    0.0f,   100.0f, 50.0f,  "50.00",  "0",      "100.00", 0.3f },
-        { "color",      "Color",      0.0f,   3.0f,   0.0f,   "N",      "N",      "O",      2.0f / 3.0f },
-        { "oversample", "Oversample", 0.0f,   4.0f,   0.0f,   "OFF",    "OFF",    "16x",    0.5f },
-        { "mix",        "Mix",        0.0f,   100.0f, 100.0f, "100.00", "0",      "100.00", 0.7f },
-        { "output",     "Output",     -24.0f, 24.0f,  0.0f,   "0",      "-24.00", "24.00",  0.75f },
+        { parameterTable[0], "0",      "-24.00", "24.00",  0.25f },
+        { parameterTable[1], "0",      "0",      "24.00",  0.5f },
+        { parameterTable[2], "50.00",  "0",      "100.00", 0.3f },
+        { parameterTable[3], "N",      "N",      "O",      2.0f / 3.0f },
+        { parameterTable[4], "OFF",    "OFF",    "16x",    0.5f },
+        { parameterTable[5], "100.00", "0",      "100.00", 0.7f },
+        { parameterTable[6], "0",      "-24.00", "24.00",  0.75f },
     };
 
     constexpr float oversampleTwoTimes = 0.25f; // normalised "2x" of the range 0..4
@@ -53,7 +53,7 @@ namespace
         std::vector<float> values;
 
         for (const auto& expected : expectedParameters)
-            if (auto* parameter = findParameter (plugin, expected.name))
+            if (auto* parameter = findParameter (plugin, expected.facts.name))
                 values.push_back (parameter->getValue());
 
         return values;
@@ -81,8 +81,8 @@ namespace
 
         for (const auto& p : expectedParameters)
         {
-            const auto value = juce::String (p.id) == "drive" ? 3.0f : p.start + p.otherValue * (p.end - p.start);
-            text << "<PARAM id=\"" << p.id << "\" value=\"" << value << "\"/>";
+            const auto value = juce::String (p.facts.id) == "drive" ? 3.0f : p.facts.start + p.otherValue * (p.facts.end - p.facts.start);
+            text << "<PARAM id=\"" << p.facts.id << "\" value=\"" << value << "\"/>";
         }
 
         return text + "</PARAMETERS>";
@@ -134,7 +134,7 @@ protected:
     static void setOtherValues (juce::AudioPluginInstance& plugin)
     {
         for (const auto& expected : expectedParameters)
-            if (auto* parameter = findParameter (plugin, expected.name))
+            if (auto* parameter = findParameter (plugin, expected.facts.name))
                 parameter->setValueNotifyingHost (expected.otherValue);
     }
 };
@@ -162,7 +162,7 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
         names.add (parameter->getName (100));
 
     for (const auto& expected : expectedParameters)
-        expectedNames.add (expected.name);
+        expectedNames.add (expected.facts.name);
 
     // VST3 keeps the plug-in's parameter order; LV2 gives its parameters none, and hosts sort them.
     if (GetParam() != "VST3")
@@ -172,8 +172,8 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
 
     for (const auto& expected : expectedParameters)
     {
-        SCOPED_TRACE (expected.name);
-        auto* parameter = findParameter (*plugin, expected.name);
+        SCOPED_TRACE (expected.facts.name);
+        auto* parameter = findParameter (*plugin, expected.facts.name);
         ASSERT_NE (parameter, nullptr);
         EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue());
 
@@ -187,9 +187,9 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
         else
         {
             // LV2 carries ranges and defaults only; the host prints plain values itself.
-            EXPECT_FLOAT_EQ (parameter->getCurrentValueAsText().getFloatValue(), expected.defaultValue);
-            EXPECT_FLOAT_EQ (parameter->getText (0.0f, 100).getFloatValue(), expected.start);
-            EXPECT_FLOAT_EQ (parameter->getText (1.0f, 100).getFloatValue(), expected.end);
+            EXPECT_FLOAT_EQ (parameter->getCurrentValueAsText().getFloatValue(), expected.facts.defaultValue);
+            EXPECT_FLOAT_EQ (parameter->getText (0.0f, 100).getFloatValue(), expected.facts.start);
+            EXPECT_FLOAT_EQ (parameter->getText (1.0f, 100).getFloatValue(), expected.facts.end);
         }
     }
 }
@@ -273,8 +273,8 @@ TEST_P (HostedFormat, StateRestoresAllSevenValuesIntoAFreshInstance)
 
     for (const auto& expected : expectedParameters)
     {
-        SCOPED_TRACE (expected.name);
-        auto* parameter = findParameter (*restored, expected.name);
+        SCOPED_TRACE (expected.facts.name);
+        auto* parameter = findParameter (*restored, expected.facts.name);
         ASSERT_NE (parameter, nullptr);
         EXPECT_NEAR (parameter->getValue(), expected.otherValue, 1.0e-5f);
     }

@@ -11,8 +11,9 @@ namespace
         float start, end, interval, defaultValue;
     };
 
-    // Host order, identity, range and default of every parameter.
-    const ParameterRow parameterTable[] = {
+    // Host order, identity, range and default of every parameter, written out here rather than read
+    // from parameterTable: the IDs are the saved state's keys, and an edit to the table must fail.
+    const ParameterRow pinnedParameters[] = {
         { "input", "Input", -24.0f, 24.0f, 0.01f, 0.0f },
         { "drive", "Drive", 0.0f, 24.0f, 0.01f, 0.0f },
         { "texture", "Texture", 0.0f, 100.0f, 0.01f, 50.0f },
@@ -30,7 +31,7 @@ namespace
 
         for (int index = 0; index < 7; ++index)
         {
-            const auto& row = parameterTable[index];
+            const auto& row = pinnedParameters[index];
             SCOPED_TRACE (row.id);
             auto* parameter = dynamic_cast<juce::AudioParameterFloat*> (parameters[index]);
             ASSERT_NE (parameter, nullptr);

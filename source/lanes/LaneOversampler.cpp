@@ -1,4 +1,4 @@
-#include "LaneOversampler.h"
+#include "lanes/LaneOversampler.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
+// Lanes: [L, R, 0, 0], one frame through every filter; matches a chain of JUCE filters run block by block.
 #pragma once
 
-#include "LaneFrames.h"
+#include "lanes/LaneFrames.h"
 
 #include <tuple>
 

@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "TestSignal.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,25 +21,6 @@ namespace test
     {
         for (const auto& [id, value] : values)
             setPlain (processor.valueTreeState, id, value);
-    }
-
-    // A deterministic stereo test signal: two sines and a little noise, peaking near fullScale.
-    inline juce::AudioBuffer<float> makeSignal (int numChannels, int numSamples, double sampleRate = 48000.0,
-                                                float fullScale = 0.8f, juce::int64 seed = 1)
-    {
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-        juce::Random random (seed);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto t = i / sampleRate;
-                const auto tone = 0.6 * std::sin (juce::MathConstants<double>::twoPi * (110.0 + 30.0 * channel) * t)
-                                + 0.3 * std::sin (juce::MathConstants<double>::twoPi * 3150.0 * t);
-                buffer.setSample (channel, i, fullScale * static_cast<float> (tone + 0.1 * (random.nextFloat() - 0.5f)));
-            }
-
-        return buffer;
     }
 
     // Runs the whole buffer through the processor in blocks of at most blockSize samples.

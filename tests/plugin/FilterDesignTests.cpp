@@ -1,6 +1,6 @@
 #include "ColourDesigns.h"
-#include "LaneFilterCascade.h"
-#include "LaneLinkwitzRiley.h"
+#include "lanes/LaneFilterCascade.h"
+#include "lanes/LaneLinkwitzRiley.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <memory>
 
 // The processor's audio path built from JUCE's classes, as it was before the lane kernels: JUCE's
-// colour filters inside the engine and juce::dsp::Oversampling around it, prepared, sliced and
-// switched as HalvekAudioProcessor does. The identity tests hold the plug-in to it sample for sample
-// and the benchmark keeps it as a row.
+// colour filters inside the engine and juce::dsp::Oversampling around it, prepared, sliced (by the
+// processor's own forEachSlice) and switched as HalvekAudioProcessor does. The identity tests hold
+// the plug-in to it sample for sample and the benchmark keeps it as a row.
 class JuceReferenceChain
 {
 public:

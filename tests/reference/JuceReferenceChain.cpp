@@ -1,6 +1,7 @@
 #include "JuceReferenceChain.h"
 
 #include "BaselineSaturator.h"
+#include "BlockSlices.h"
 
 void JuceReferenceChain::prepare (double sampleRate, int maximumBlockSize, int numChannels)
 {
@@ -19,14 +20,9 @@ void JuceReferenceChain::processBlock (juce::AudioBuffer<float>& buffer)
     juce::ScopedNoDenormals noDenormals;
 
     const auto block = juce::dsp::AudioBlock<float> (buffer);
-    const auto numSamples = buffer.getNumSamples();
     const auto choice = juce::jlimit (0, 4, static_cast<int> (engine.oversample.load (std::memory_order_relaxed)));
 
-    for (int start = 0; start < numSamples; start += preparedBlockSize)
-    {
-        const auto length = juce::jmin (preparedBlockSize, numSamples - start);
-        processSlice (block.getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length)), choice);
-    }
+    forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
 }
 
 void JuceReferenceChain::processSlice (juce::dsp::AudioBlock<float> block, int choice)

@@ -1,6 +1,7 @@
+// Lanes: [L, R] of filter n, then [L, R] of filter n + 1 a frame behind; matches a chain of juce::dsp::IIR::Filter<float>.
 #pragma once
 
-#include "LaneBiquad.h"
+#include "lanes/LaneBiquad.h"
 
 // A chain of biquads (juce::dsp::IIR::Filter<float> of order two, one per channel) packed two to a
 // register: lanes 0-1 run one filter and lanes 2-3 the next, a frame behind, so a chain of n takes
@@ -8,7 +9,7 @@
 // frames in order and does JUCE's arithmetic on them; at the ends of a block, where the filters'
 // frames are out of step, the lanes of a filter with no frame to take keep their memories.
 template <size_t numFilters>
-class PairedBiquadCascade
+class LanePairedBiquadCascade
 {
 public:
     void setCoefficients (size_t filterIndex, const juce::dsp::IIR::Coefficients<float>& coefficients) noexcept

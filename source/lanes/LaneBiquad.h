@@ -1,6 +1,7 @@
+// Lanes: [L, R, 0, 0] (or a second filter's [-, -, L, R]); matches juce::dsp::IIR::Filter<float> of order two.
 #pragma once
 
-#include "LaneFrames.h"
+#include "lanes/LaneFrames.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "HalfBandStage.h"
+#include "lanes/LaneHalfBandStage.h"
 
 juce::Array<float> halfBandAllpassCoefficients (float transitionWidth, float stopbandDecibels)
 {

@@ -1,6 +1,7 @@
+// Lanes: per stage as LaneHalfBandStage, a frame [L, R, -, -] between stages; matches juce::dsp::Oversampling<float>.
 #pragma once
 
-#include "HalfBandStage.h"
+#include "lanes/LaneHalfBandStage.h"
 
 #include <tuple>
 
@@ -25,11 +26,11 @@ public:
 
 private:
     // The section counts of JUCE's designs at maximum quality, stage by stage (up, then down);
-    // AllpassPaths checks them against the designs.
-    using Stages = std::tuple<HalfBandStage<AllpassPaths<3, true>, AllpassPaths<3, false>>,
-                              HalfBandStage<AllpassPaths<2, true>, AllpassPaths<2, false>>,
-                              HalfBandStage<AllpassPaths<2, false>, AllpassPaths<1, true>>,
-                              HalfBandStage<AllpassPaths<2, false>, AllpassPaths<1, true>>>;
+    // LaneAllpassPaths checks them against the designs.
+    using Stages = std::tuple<LaneHalfBandStage<LaneAllpassPaths<3, true>, LaneAllpassPaths<3, false>>,
+                              LaneHalfBandStage<LaneAllpassPaths<2, true>, LaneAllpassPaths<2, false>>,
+                              LaneHalfBandStage<LaneAllpassPaths<2, false>, LaneAllpassPaths<1, true>>,
+                              LaneHalfBandStage<LaneAllpassPaths<2, false>, LaneAllpassPaths<1, true>>>;
 
     // The first-order Thiran allpass that Oversampling's DelayLine makes of the fractional delay it
     // adds for integer latency. That delay is always between 0.618 and 1.618 samples, where the

@@ -1,3 +1,4 @@
+// Lanes: one frame [L, R, 0, 0] or two frames [L0, R0, L1, R1] per register; matches JUCE's AudioBlock layout and JUCE_SNAP_TO_ZERO.
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>

@@ -1,6 +1,7 @@
+// Lanes: [L direct, R direct, L delayed, R delayed]; matches one stage of juce::dsp::Oversampling's polyphase IIR.
 #pragma once
 
-#include "LaneFrames.h"
+#include "lanes/LaneFrames.h"
 
 #include <array>
 
@@ -13,10 +14,10 @@ juce::Array<float> halfBandAllpassCoefficients (float transitionWidth, float sto
 // (lanes 0-1) and of the delayed path (lanes 2-3) share a register; an extra direct section runs on
 // its own. The counts are template arguments so the memories can stay in registers.
 template <size_t numPairs, bool extraDirect>
-class AllpassPaths
+class LaneAllpassPaths
 {
 public:
-    explicit AllpassPaths (const juce::Array<float>& coefficients) noexcept
+    explicit LaneAllpassPaths (const juce::Array<float>& coefficients) noexcept
     {
         jassert (coefficients.size() == (int) (2 * numPairs + (extraDirect ? 1 : 0)));
         const auto directStages = numPairs + (extraDirect ? 1 : 0);
@@ -78,11 +79,11 @@ private:
 // they share one register, [L direct, R direct, L delayed, R delayed], so one instruction does the
 // work of four. Per lane the arithmetic, and its order, are JUCE's.
 template <typename UpPaths, typename DownPaths>
-class HalfBandStage
+class LaneHalfBandStage
 {
 public:
     // The designs Oversampling makes for a stage: transition width and stop-band level each way.
-    HalfBandStage (float transitionWidthUp, float stopbandDecibelsUp, float transitionWidthDown, float stopbandDecibelsDown)
+    LaneHalfBandStage (float transitionWidthUp, float stopbandDecibelsUp, float transitionWidthDown, float stopbandDecibelsDown)
         : upPaths (halfBandAllpassCoefficients (transitionWidthUp, stopbandDecibelsUp)),
           downPaths (halfBandAllpassCoefficients (transitionWidthDown, stopbandDecibelsDown))
     {

@@ -6,7 +6,7 @@
 
 #include "ChainSettings.h"
 #include "JuceReferenceChain.h"
-#include "LaneOversampler.h"
+#include "lanes/LaneOversampler.h"
 #include "PinkNoise.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "PresetState.h"
 #include "ReferenceFile.h"
+#include "TestSignal.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -40,22 +41,11 @@ namespace
     // Hosts send full blocks and, now and then, shorter ones.
     const std::vector<int> blockLengths { 256, 256, 100, 256, 1, 256, 256, 37, 256, 256 };
 
-    // Two tones and a little noise, rising in level so the saturator is driven progressively harder.
+    // The test signal, rising in level so the saturator is driven progressively harder.
     juce::AudioBuffer<float> makeTestSignal (int numSamples)
     {
-        juce::AudioBuffer<float> signal (2, numSamples);
-        juce::Random noise (20260101);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto t = (double) i / sampleRate;
-            const auto level = 0.2 + 0.8 * i / numSamples;
-            const auto tone = [t] (double hz) { return std::sin (juce::MathConstants<double>::twoPi * hz * t); };
-
-            signal.setSample (0, i, (float) (level * (0.6 * tone (220.0) + 0.3 * tone (3150.0))));
-            signal.setSample (1, i, (float) (level * (0.5 * tone (110.0) + 0.2 * tone (7000.0)) + 0.05 * (noise.nextFloat() - 0.5f)));
-        }
-
+        auto signal = test::makeSignal (2, numSamples, sampleRate, 1.0f, 20260101);
+        signal.applyGainRamp (0, numSamples, 0.2f, 1.0f);
         return signal;
     }
 

@@ -1,6 +1,7 @@
+// Lanes: [L, R, 0, 0]; matches juce::dsp::LinkwitzRileyFilter<float> as a high-pass.
 #pragma once
 
-#include "LaneFrames.h"
+#include "lanes/LaneFrames.h"
 
 #include <cmath>
 
