@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # The programs that hold those tests. The renderer's tests run the instrumented renderer on broken
 # files and odd paths.
-asan_programs=(corvane_plugin_tests corvane_lanes_tests corvane-render-tests corvane-loudness-tests)
+asan_programs=(corvane_plugin_tests corvane_lanes_tests corvane_preset_tests corvane-render-tests corvane-loudness-tests)
 tsan_programs=(corvane_plugin_tests)
 
 configure() {
