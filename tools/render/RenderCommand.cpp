@@ -129,6 +129,9 @@ void runRender (const RenderOptions& options)
     const auto settings = checkSettings (options);
     StateAndReportFiles records (options);
 
+    // One render: the cores a batch would fill may measure it meanwhile.
+    allowMeasuringOnAnotherThread (true);
+
     const auto rendered = [&]
     {
         ProgressBar progressBar;
