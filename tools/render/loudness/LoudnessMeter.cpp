@@ -90,13 +90,15 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startSample
     if (buffer.getNumChannels() != numChannels)
         throw std::invalid_argument ("the meter was started for a different number of channels");
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        samplePeak = juce::jmax (samplePeak, buffer.getMagnitude (channel, startSample, numSamples));
-
     framesAdded += numSamples;
 
     if (kernels == nullptr)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            samplePeak = juce::jmax (samplePeak, buffer.getMagnitude (channel, startSample, numSamples));
+
         return;
+    }
 
     const auto history = kernels->interpolator.historyLength();
     const auto* left = buffer.getReadPointer (0, startSample);
@@ -108,9 +110,16 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startSample
         const auto frames = juce::jmin (chunkFrames, numSamples - done, kernels->gating.roomInSegment());
         auto* chunk = kernels->frames.data() + history;
 
-        for (int i = 0; i < frames; ++i)
-            chunk[i] = DoublePair::of (left[done + i], right != nullptr ? right[done + i] : 0.0);
+        // The sample peak as the frames are converted; the magnitude of a float is exact in double.
+        auto peak = DoublePair::expand (0.0);
 
+        for (int i = 0; i < frames; ++i)
+        {
+            chunk[i] = DoublePair::of (left[done + i], right != nullptr ? right[done + i] : 0.0);
+            peak = peak.raisedTo (chunk[i].magnitude());
+        }
+
+        samplePeak = juce::jmax (samplePeak, static_cast<float> (juce::jmax (peak.lane0(), peak.lane1())));
         measure (frames);
         std::copy (chunk + frames - history, chunk + frames, kernels->frames.data());
         done += frames;

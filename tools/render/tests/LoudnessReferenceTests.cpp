@@ -18,7 +18,7 @@ namespace
     {
         const auto numChannels = audio.getNumChannels();
         auto* state = ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate),
-                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
 
         if (numChannels == 1)
             ebur128_set_channel (state, 0, EBUR128_DUAL_MONO);
@@ -38,16 +38,19 @@ namespace
         LoudnessFigures figures {};
         ebur128_loudness_global (state, &figures.integratedLufs);
         ebur128_loudness_range (state, &figures.rangeLu);
-        double truePeak = 0.0;
+        double truePeak = 0.0, samplePeak = 0.0;
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             double peak = 0.0;
             ebur128_true_peak (state, (unsigned int) channel, &peak);
             truePeak = std::max (truePeak, peak);
+            ebur128_sample_peak (state, (unsigned int) channel, &peak);
+            samplePeak = std::max (samplePeak, peak);
         }
 
         figures.truePeakDbtp = decibels (truePeak);
+        figures.samplePeakDbfs = decibels (samplePeak);
         ebur128_destroy (&state);
         return figures;
     }
@@ -151,6 +154,7 @@ TEST (LoudnessReference, EveryFigureIsTheLibrarysToTheBit)
             EXPECT_EQ (measured.rangeLu, expected.rangeLu) << testCase.description;
 
         EXPECT_EQ (measured.truePeakDbtp, expected.truePeakDbtp) << testCase.description;
+        EXPECT_EQ (measured.samplePeakDbfs, expected.samplePeakDbfs) << testCase.description;
     }
 }
 
