@@ -1,14 +1,10 @@
 #include "OfflineRender.h"
 
+#include "BlockMeters.h"
 #include "Failures.h"
 
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <condition_variable>
-#include <exception>
-#include <mutex>
-#include <thread>
 #include <tuple>
 
 #include <sched.h>
@@ -22,160 +18,6 @@ namespace
         cpu_set_t cores;
         return sched_getaffinity (0, sizeof (cores), &cores) == 0 && CPU_COUNT (&cores) > 1;
     }
-
-    // The input's and the output's meters, fed the blocks in order: directly, or on a thread of
-    // their own through a ring of copies. Either way each meter sees the same frames in the same
-    // blocks, so its figures are the same.
-    class BlockMeters
-    {
-    public:
-        BlockMeters (int numChannels, double sampleRate, int blockSize, bool onAnotherThread)
-            : input (numChannels, sampleRate), output (numChannels, sampleRate)
-        {
-            if (! onAnotherThread || blockSize > largestQueuedBlock)
-                return;
-
-            for (auto& block : ring)
-                block.audio.setSize (numChannels, blockSize);
-
-            worker = std::thread ([this] { measureQueued(); });
-        }
-
-        ~BlockMeters()
-        {
-            stop (true);
-        }
-
-        // The blocks are copied before anything else can change them.
-        void addInput (const juce::AudioBuffer<float>& audio, int startSample, int numSamples)  { add (input, audio, startSample, numSamples); }
-        void addOutput (const juce::AudioBuffer<float>& audio, int startSample, int numSamples) { add (output, audio, startSample, numSamples); }
-
-        // Waits for everything queued to be measured; throws what a meter threw.
-        std::pair<LoudnessFigures, LoudnessFigures> figures()
-        {
-            stop (false);
-
-            if (failure != nullptr)
-                std::rethrow_exception (failure);
-
-            return { input.figures(), output.figures() };
-        }
-
-    private:
-        struct Block
-        {
-            LoudnessMeter* meter = nullptr;
-            juce::AudioBuffer<float> audio;
-            int numSamples = 0;
-        };
-
-        // Enough to ride out a slow moment of either side, in at most 2 MB (larger blocks are
-        // measured where they are rendered); the worker is woken a batch at a time, not for every block.
-        static constexpr size_t ringSize = 64, wakeEvery = 16;
-        static constexpr int largestQueuedBlock = 4096;
-
-        void add (LoudnessMeter& meter, const juce::AudioBuffer<float>& audio, int startSample, int numSamples)
-        {
-            if (! worker.joinable())
-            {
-                meter.add (audio, startSample, numSamples);
-                return;
-            }
-
-            {
-                std::unique_lock<std::mutex> lock (mutex);
-                spaceFreed.wait (lock, [this] { return queued < ringSize; });
-            }
-
-            // Only this thread writes the slot after the last queued one, and the worker reads
-            // no further than queued.
-            auto& block = ring[written % ringSize];
-            block.meter = &meter;
-            block.numSamples = numSamples;
-
-            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
-                block.audio.copyFrom (channel, 0, audio, channel, startSample, numSamples);
-
-            ++written;
-            bool wake;
-
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                wake = ++queued == wakeEvery;
-            }
-
-            if (wake)
-                blocksQueued.notify_one();
-        }
-
-        void measureQueued()
-        {
-            size_t read = 0;
-
-            for (;;)
-            {
-                size_t available;
-
-                {
-                    std::unique_lock<std::mutex> lock (mutex);
-                    blocksQueued.wait (lock, [this] { return queued >= wakeEvery || ended; });
-                    available = queued;
-
-                    if (available == 0 || abandoned)
-                        return;
-                }
-
-                for (size_t i = 0; i < available; ++i, ++read)
-                {
-                    auto& block = ring[read % ringSize];
-
-                    if (failure == nullptr)
-                    {
-                        try
-                        {
-                            block.meter->add (block.audio, 0, block.numSamples);
-                        }
-                        catch (...)
-                        {
-                            failure = std::current_exception();
-                        }
-                    }
-                }
-
-                {
-                    const std::lock_guard<std::mutex> lock (mutex);
-                    queued -= available;
-                }
-
-                spaceFreed.notify_one();
-            }
-        }
-
-        // Ends the worker once it has measured what is queued, or at once when abandoning.
-        void stop (bool abandon)
-        {
-            if (! worker.joinable())
-                return;
-
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                ended = true;
-                abandoned = abandon;
-            }
-
-            blocksQueued.notify_one();
-            worker.join();
-        }
-
-        LoudnessMeter input, output;
-        std::array<Block, ringSize> ring;
-        size_t written = 0, queued = 0;
-        bool ended = false, abandoned = false;
-        std::exception_ptr failure; // the worker's, read once it has ended
-        std::mutex mutex;
-        std::condition_variable blocksQueued, spaceFreed;
-        std::thread worker;
-    };
 }
 
 void allowMeasuringOnAnotherThread (bool allowed)
