@@ -3,8 +3,10 @@
 # target ratios, and writes that table with the date and the machine to docs/benchmark.md. Calf
 # Saturator, the peer, runs in the same process through lilv.
 # Then times corvane-render itself: one render with its summary against loudgain and sox on the
-# same file, one core (CORE, default the last), interleaved; batch throughput at -j 1, 2, 4, 8; and
-# the peak memory of a 1-hour render.
+# same file, on one core (CORE, default the last) and, for the render, also on two (CORE2 and CORE,
+# CORE2 default the one before), where it measures on a second thread; interleaved; batch
+# throughput at -j 1, 2, 4, 8 (on the first N of BATCH_CORES, default 0 to 7); and the peak memory
+# of a 1-hour render.
 # Usage: scripts/benchmark.sh [repetitions]    (default 10; a few minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,6 +30,7 @@ build/release/benchmarks/CorvaneBenchmarks \
 
 render=build/release/bin/corvane-render
 core=${CORE:-$(( $(nproc) - 1 ))}
+core2=${CORE2:-$(( core - 1 ))}
 settings=(--set drive="6 dB" --set color=R --set oversample=2x --force)
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
@@ -38,17 +41,20 @@ sox -n -r 48000 -c 2 -b 24 "$work/in.wav" synth 300 pinknoise pinknoise tremolo 
 
 for _ in $(seq "$repetitions"); do
     seconds taskset -c "$core" "$render" "$work/in.wav" "$work/out.wav" "${settings[@]}" >> "$work/render"
+    seconds taskset -c "$core2,$core" "$render" "$work/in.wav" "$work/out.wav" "${settings[@]}" >> "$work/render2"
     seconds taskset -c "$core" loudgain -q "$work/in.wav" >> "$work/loudgain"
     seconds taskset -c "$core" sox "$work/in.wav" "$work/copy.wav" >> "$work/sox"
 done
 
 render_s=$(median < "$work/render")
+render2_s=$(median < "$work/render2")
 loudgain_s=$(median < "$work/loudgain")
 sox_s=$(median < "$work/sox")
 # How busy the machine was: the spread of the renders.
 render_spread=$(sort -g "$work/render" | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.2f to %.2f s", lo, hi }')
 
-# Batch throughput: 16 one-minute files at -j 1, 2, 4, 8 (on as many cores, from core 0 up).
+# Batch throughput: 16 one-minute files at -j 1, 2, 4, 8 (on as many cores of the list).
+read -r -a batch_cores <<< "${BATCH_CORES:-0 1 2 3 4 5 6 7}"
 mkdir -p "$work/batch" "$work/batch-out"
 sox "$work/in.wav" "$work/minute.wav" trim 0 60
 
@@ -58,7 +64,7 @@ done
 
 batch_rows=""
 for jobs in 1 2 4 8; do
-    s=$(seconds taskset -c "0-$((jobs - 1))" "$render" "$work/batch" --out-dir "$work/batch-out" -j "$jobs" "${settings[@]}")
+    s=$(seconds taskset -c "$(IFS=,; echo "${batch_cores[*]:0:jobs}")" "$render" "$work/batch" --out-dir "$work/batch-out" -j "$jobs" "${settings[@]}")
     [ "$jobs" = 1 ] && one_job_s=$s
     batch_rows+="| $jobs | $(awk -v s="$s" 'BEGIN { printf "%.1f", 16 * 60 / s }')x | $(awk -v s="$s" -v one="$one_job_s" -v j="$jobs" 'BEGIN { printf "%.2f", one / s / j }') |"$'\n'
 done
@@ -73,17 +79,21 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 met() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal ? "yes" : "no") }'; }
 render_loudgain=$(ratio "$render_s" "$loudgain_s")
 render_sox=$(ratio "$render_s" "$sox_s")
+render2_loudgain=$(ratio "$render2_s" "$loudgain_s")
+render2_sox=$(ratio "$render2_s" "$sox_s")
 
 {
     echo
     echo "## The renderer"
     echo
     echo "5 minutes of stereo 48 kHz 24-bit pink noise, drive 6 dB, colour R, 2x, on core $core (\`taskset\`),"
-    echo "the three programs interleaved, medians of $repetitions (renders took $render_spread)."
+    echo "and the render also on cores $core2 and $core, where it measures on a second thread; the programs"
+    echo "interleaved, medians of $repetitions (one-core renders took $render_spread)."
     echo
     echo "| Program | Time |"
     echo "|---|---:|"
     echo "| \`corvane-render IN OUT\` with its summary | $render_s s |"
+    echo "| the same on two cores | $render2_s s |"
     echo "| \`loudgain -q IN\` | $loudgain_s s |"
     echo "| \`sox IN OUT\` | $sox_s s |"
     echo
@@ -91,8 +101,10 @@ render_sox=$(ratio "$render_s" "$sox_s")
     echo "|---|---:|---:|---|"
     echo "| render / loudgain | ${render_loudgain}x | at most 0.60x | $(met "$render_loudgain" 0.6) |"
     echo "| render / sox | ${render_sox}x | at most 6.00x | $(met "$render_sox" 6) |"
+    echo "| render on two cores / loudgain | ${render2_loudgain}x | at most 0.60x | $(met "$render2_loudgain" 0.6) |"
+    echo "| render on two cores / sox | ${render2_sox}x | at most 6.00x | $(met "$render2_sox" 6) |"
     echo
-    echo "Batch of 16 one-minute files on cores 0 to N - 1 (realtime factor; scaling = throughput / (N x that of -j 1), goal at least 0.80):"
+    echo "Batch of 16 one-minute files on the first N of cores ${batch_cores[*]} (realtime factor; scaling = throughput / (N x that of -j 1), goal at least 0.80):"
     echo
     echo "| -j | Realtime | Scaling |"
     echo "|---:|---:|---:|"

@@ -1,8 +1,29 @@
 #include "OfflineRender.h"
 
+#include "BlockMeters.h"
 #include "Failures.h"
 
 #include <algorithm>
+#include <atomic>
+#include <tuple>
+
+#include <sched.h>
+
+namespace
+{
+    std::atomic<bool> measuringThreadAllowed { false };
+
+    bool mayUseMoreThanOneCore()
+    {
+        cpu_set_t cores;
+        return sched_getaffinity (0, sizeof (cores), &cores) == 0 && CPU_COUNT (&cores) > 1;
+    }
+}
+
+void allowMeasuringOnAnotherThread (bool allowed)
+{
+    measuringThreadAllowed = allowed;
+}
 
 void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double sampleRate, int blockSize)
 {
@@ -25,7 +46,7 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
     const auto numChannels = input.getNumChannels();
     prepareProcessor (processor, numChannels, input.getSampleRate(), blockSize);
 
-    LoudnessMeter inputMeter (numChannels, input.getSampleRate()), outputMeter (numChannels, input.getSampleRate());
+    BlockMeters meters (numChannels, input.getSampleRate(), blockSize, measuringThreadAllowed && mayUseMoreThanOneCore());
     RenderReport report;
     report.latencyRemoved = processor.getLatencySamples();
 
@@ -44,7 +65,7 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
         {
             const auto decoded = input.read (buffer, blockSize);
             inputEnded = decoded < blockSize;
-            inputMeter.add (buffer, 0, decoded);
+            meters.addInput (buffer, 0, decoded);
             report.length += decoded;
         }
 
@@ -60,7 +81,7 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
         if (kept > 0)
         {
             sink (buffer, dropped, kept);
-            outputMeter.add (buffer, dropped, kept);
+            meters.addOutput (buffer, dropped, kept);
             written += kept;
         }
 
@@ -70,7 +91,6 @@ RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, 
     }
 
     processor.releaseResources();
-    report.input = inputMeter.figures();
-    report.output = outputMeter.figures();
+    std::tie (report.input, report.output) = meters.figures();
     return report;
 }

@@ -20,6 +20,11 @@ using RenderedAudioSink = std::function<void (const juce::AudioBuffer<float>& au
 // offline render. Throws RenderFailure for a layout the plug-in refuses.
 void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double sampleRate, int blockSize);
 
+// Whether renders may measure their loudness on a second thread while they render, where this
+// process may run on more than one core: for a single render. Off by default, as a batch keeps
+// every core busy with renders of its own and a second thread per render would only compete.
+void allowMeasuringOnAnotherThread (bool allowed);
+
 // Prepares the processor for the input's rate and channels and runs it over everything the input
 // decodes, block by block, into the sink, measuring the loudness of both sides. The output is
 // aligned with the input: the processor's latency is cut from the front and made up with silence

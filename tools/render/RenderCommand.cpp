@@ -186,6 +186,9 @@ void runRender (const RenderOptions& options)
     auto input = openInput (options);
     StateAndReportFiles records (options);
 
+    // One render: the cores a batch would fill may measure it meanwhile.
+    allowMeasuringOnAnotherThread (true);
+
     const auto rendered = [&]
     {
         ProgressBar progressBar;

@@ -44,6 +44,21 @@ namespace
         }
     }
 
+    // Spreads count interleaved frames over the buffer's channels from startSample, each converted.
+    template <typename Sample, typename Convert>
+    void deinterleave (const Sample* frames, size_t numChannels, juce::AudioBuffer<float>& buffer, int startSample, int count,
+                       Convert convert)
+    {
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto* destination = buffer.getWritePointer (static_cast<int> (channel), startSample);
+            const auto* source = frames + channel;
+
+            for (size_t i = 0; i < static_cast<size_t> (count); ++i)
+                destination[i] = convert (source[i * numChannels]);
+        }
+    }
+
     juce::String cannotRead (const juce::File& file, const juce::String& why)
     {
         return "cannot read " + file.getFullPathName() + ": " + why;
@@ -101,15 +116,15 @@ int AudioInput::read (juce::AudioBuffer<float>& buffer, int numFrames)
         }
 
         const auto count = std::min (numFrames - total, decodedFrames - nextFrame);
+        const auto first = static_cast<size_t> (nextFrame) * numChannels;
 
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto* destination = buffer.getWritePointer (static_cast<int> (channel), total);
-            const auto* source = decoded.data() + static_cast<size_t> (nextFrame) * numChannels + channel;
-
-            for (size_t i = 0; i < static_cast<size_t> (count); ++i)
-                destination[i] = source[i * numChannels];
-        }
+        // JUCE's readers scale by 1 / 0x7fffffff in float, which rounds to exactly 2^-31; scaled
+        // here, in the one pass that spreads the channels.
+        if (decodesIntegers)
+            deinterleave (integers.data() + first, numChannels, buffer, total, count, [] (int sample)
+                          { return static_cast<float> (sample) * (1.0f / static_cast<float> (0x7fffffff)); });
+        else
+            deinterleave (decoded.data() + first, numChannels, buffer, total, count, [] (float sample) { return sample; });
 
         total += count;
         nextFrame += count;
@@ -128,10 +143,11 @@ int AudioInput::decodeNext()
         return 0;
 
     const auto numValues = static_cast<size_t> (framesPerDecode * info.channels);
-    decoded.resize (numValues);
 
     if (decodesIntegers)
         integers.resize (numValues);
+    else
+        decoded.resize (numValues);
 
     const auto got = decodesIntegers ? sf_readf_int (sound.get(), integers.data(), framesPerDecode)
                                      : sf_readf_float (sound.get(), decoded.data(), framesPerDecode);
@@ -147,20 +163,8 @@ int AudioInput::decodeNext()
         return 0;
     }
 
-    const auto gotValues = static_cast<size_t> (got) * static_cast<size_t> (info.channels);
-
-    if (decodesIntegers)
-    {
-        // JUCE's readers scale by 1 / 0x7fffffff in float, which rounds to exactly 2^-31.
-        const auto scale = 1.0f / static_cast<float> (0x7fffffff);
-
-        for (size_t i = 0; i < gotValues; ++i)
-            decoded[i] = static_cast<float> (integers[i]) * scale;
-    }
-    else
-    {
-        refuseUnrecordable (gotValues);
-    }
+    if (! decodesIntegers)
+        refuseUnrecordable (static_cast<size_t> (got) * static_cast<size_t> (info.channels));
 
     framesDecoded += got;
     return static_cast<int> (got);

@@ -47,8 +47,9 @@ private:
     SoundFile sound;
     SampleFormat sampleFormat;
     bool decodesIntegers = true;
+    // The last answer from libsndfile, interleaved: integers or floats, as the format decodes.
     std::vector<int> integers;
-    std::vector<float> decoded;        // interleaved, the last answer from libsndfile
+    std::vector<float> decoded;
     int decodedFrames = 0, nextFrame = 0;
     bool ended = false;
     juce::int64 framesDecoded = 0, framesRead = 0;

@@ -9,13 +9,36 @@
 
 namespace
 {
-    // Rounds to the nearest step of the bit depth and left-justifies it in 32 bits, as libsndfile
-    // takes integers. (JUCE's own float writing truncated toward minus infinity.)
-    int toStep (float sample, int bits)
+    // Rounds to the nearest step of the bit depth, halves away from zero (std::round), and
+    // left-justifies it in 32 bits, as libsndfile takes integers. (JUCE's own float writing
+    // truncated toward minus infinity.) Limited before rounding, which changes nothing as the
+    // limits are whole steps, so that the steps fit an int and the compiler converts several at
+    // once instead of calling std::round for each; a NaN gives 0.
+    int toStep (float sample, double steps, int shift)
     {
-        const auto steps = static_cast<double> (juce::int64 { 1 } << (bits - 1));
-        const auto step = juce::jlimit (-steps, steps - 1.0, std::round (static_cast<double> (sample) * steps));
-        return static_cast<int> (static_cast<juce::int64> (step) * (juce::int64 { 1 } << (32 - bits)));
+        auto scaled = static_cast<double> (sample) * steps; // exact: a float times a power of two
+        scaled = scaled == scaled ? juce::jlimit (-steps, steps - 1.0, scaled) : 0.0;
+        const auto truncated = static_cast<int> (scaled);
+        const auto fraction = scaled - static_cast<double> (truncated); // exact
+        const auto step = truncated + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
+        return static_cast<int> (static_cast<juce::uint32> (step) << shift);
+    }
+
+    // Interleaves the channels' samples, each converted.
+    template <typename Sample, typename Convert>
+    void interleave (const juce::AudioBuffer<float>& buffer, int numChannels, int startSample, int numSamples,
+                     std::vector<Sample>& into, Convert convert)
+    {
+        const auto channels = static_cast<size_t> (numChannels);
+        into.resize (static_cast<size_t> (numSamples) * channels);
+
+        for (size_t channel = 0; channel < channels; ++channel)
+        {
+            const auto* source = buffer.getReadPointer (static_cast<int> (channel), startSample);
+
+            for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
+                into[i * channels + channel] = convert (source[i]);
+        }
     }
 
     juce::String cannotWrite (const juce::String& why)
@@ -115,22 +138,15 @@ float storedSample (float sample, SampleFormat sampleFormat)
 
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const auto channels = static_cast<size_t> (numChannels);
-    const auto numValues = static_cast<size_t> (numSamples) * channels;
-    integers.resize (sampleFormat.isFloat ? 0 : numValues);
-    floats.resize (sampleFormat.isFloat ? numValues : 0);
-
-    for (size_t channel = 0; channel < channels; ++channel)
+    if (sampleFormat.isFloat)
     {
-        const auto* source = buffer.getReadPointer (static_cast<int> (channel), startSample);
-
-        for (size_t i = 0; i < static_cast<size_t> (numSamples); ++i)
-        {
-            if (sampleFormat.isFloat)
-                floats[i * channels + channel] = source[i];
-            else
-                integers[i * channels + channel] = toStep (source[i], sampleFormat.bits);
-        }
+        interleave (buffer, numChannels, startSample, numSamples, floats, [] (float sample) { return sample; });
+    }
+    else
+    {
+        const auto steps = static_cast<double> (juce::int64 { 1 } << (sampleFormat.bits - 1));
+        const auto shift = 32 - sampleFormat.bits;
+        interleave (buffer, numChannels, startSample, numSamples, integers, [=] (float sample) { return toStep (sample, steps, shift); });
     }
 
     const auto written = sampleFormat.isFloat ? sf_writef_float (sound.get(), floats.data(), numSamples)

@@ -12,11 +12,15 @@
 // Every operation is one IEEE operation per lane, as the library's C does it: the same bits.
 struct DoublePair
 {
+    static constexpr int frames = 1;
+
    #if CORVANE_SSE2_PAIRS
     __m128d value;
 
     static DoublePair of (double lane0, double lane1) noexcept { return { _mm_set_pd (lane1, lane0) }; }
     static DoublePair expand (double both) noexcept            { return { _mm_set1_pd (both) }; }
+    static DoublePair load (const DoublePair* frame) noexcept  { return *frame; }
+    static DoublePair broadcast (DoublePair both) noexcept     { return both; }
 
     DoublePair operator+ (DoublePair other) const noexcept { return { _mm_add_pd (value, other.value) }; }
     DoublePair operator- (DoublePair other) const noexcept { return { _mm_sub_pd (value, other.value) }; }
@@ -27,6 +31,9 @@ struct DoublePair
     // The library's `if (x > peak) peak = x`: a NaN x leaves the peak as it is.
     DoublePair raisedTo (DoublePair x) const noexcept { return { _mm_max_pd (x.value, value) }; }
 
+    // As FramePair::perChannel: the lanes as they are.
+    DoublePair perChannel() const noexcept { return *this; }
+
     double lane0() const noexcept { return _mm_cvtsd_f64 (value); }
     double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (value, value)); }
    #else
@@ -34,6 +41,8 @@ struct DoublePair
 
     static DoublePair of (double lane0, double lane1) noexcept { return { { lane0, lane1 } }; }
     static DoublePair expand (double both) noexcept            { return { { both, both } }; }
+    static DoublePair load (const DoublePair* frame) noexcept  { return *frame; }
+    static DoublePair broadcast (DoublePair both) noexcept     { return both; }
 
     DoublePair operator+ (DoublePair o) const noexcept { return { { lanes[0] + o.lanes[0], lanes[1] + o.lanes[1] } }; }
     DoublePair operator- (DoublePair o) const noexcept { return { { lanes[0] - o.lanes[0], lanes[1] - o.lanes[1] } }; }
@@ -45,6 +54,9 @@ struct DoublePair
     {
         return { { x.lanes[0] > lanes[0] ? x.lanes[0] : lanes[0], x.lanes[1] > lanes[1] ? x.lanes[1] : lanes[1] } };
     }
+
+    // As FramePair::perChannel: the lanes as they are.
+    DoublePair perChannel() const noexcept { return *this; }
 
     double lane0() const noexcept { return lanes[0]; }
     double lane1() const noexcept { return lanes[1]; }

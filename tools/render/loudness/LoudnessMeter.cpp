@@ -22,6 +22,41 @@ namespace
         return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity();
     }
 
+    // The three kernels over the chunk's frames, Lanes::frames at a time, in one loop so that the
+    // filter's chain of dependent operations overlaps the interpolator's independent ones. Returns
+    // how many frames it took: a multiple of Lanes::frames.
+    template <typename Lanes>
+    forcedinline int filterAndOversample (KWeightingFilter& filter, const TruePeakInterpolator& interpolator,
+                                          const DoublePair* chunk, DoublePair* squares, int numFrames, DoublePair& peak) noexcept
+    {
+        auto lanesPeak = Lanes::broadcast (DoublePair::expand (0.0));
+        int i = 0;
+
+        for (; i + Lanes::frames <= numFrames; i += Lanes::frames)
+        {
+            for (int frame = i; frame < i + Lanes::frames; ++frame)
+            {
+                const auto weighted = filter.process (chunk[frame]);
+                squares[frame] = weighted * weighted;
+            }
+
+            lanesPeak = interpolator.peakAt (chunk + i, lanesPeak);
+        }
+
+        // Maxima of magnitudes, none of them NaN: the order they are taken in cannot matter.
+        peak = peak.raisedTo (lanesPeak.perChannel());
+        return i;
+    }
+
+   #if CORVANE_SSE2_PAIRS
+    // Two frames per instruction in the interpolator. No FMA: the same operations as with SSE2.
+    __attribute__ ((target ("avx")))
+    int filterAndOversampleWithAvx (KWeightingFilter& filter, const TruePeakInterpolator& interpolator,
+                                    const DoublePair* chunk, DoublePair* squares, int numFrames, DoublePair& peak) noexcept
+    {
+        return filterAndOversample<FramePair> (filter, interpolator, chunk, squares, numFrames, peak);
+    }
+   #endif
 }
 
 struct LoudnessMeter::Kernels
@@ -55,13 +90,15 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startSample
     if (buffer.getNumChannels() != numChannels)
         throw std::invalid_argument ("the meter was started for a different number of channels");
 
-    for (int channel = 0; channel < numChannels; ++channel)
-        samplePeak = juce::jmax (samplePeak, buffer.getMagnitude (channel, startSample, numSamples));
-
     framesAdded += numSamples;
 
     if (kernels == nullptr)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            samplePeak = juce::jmax (samplePeak, buffer.getMagnitude (channel, startSample, numSamples));
+
         return;
+    }
 
     const auto history = kernels->interpolator.historyLength();
     const auto* left = buffer.getReadPointer (0, startSample);
@@ -73,18 +110,23 @@ void LoudnessMeter::add (const juce::AudioBuffer<float>& buffer, int startSample
         const auto frames = juce::jmin (chunkFrames, numSamples - done, kernels->gating.roomInSegment());
         auto* chunk = kernels->frames.data() + history;
 
-        for (int i = 0; i < frames; ++i)
-            chunk[i] = DoublePair::of (left[done + i], right != nullptr ? right[done + i] : 0.0);
+        // The sample peak as the frames are converted; the magnitude of a float is exact in double.
+        auto peak = DoublePair::expand (0.0);
 
+        for (int i = 0; i < frames; ++i)
+        {
+            chunk[i] = DoublePair::of (left[done + i], right != nullptr ? right[done + i] : 0.0);
+            peak = peak.raisedTo (chunk[i].magnitude());
+        }
+
+        samplePeak = juce::jmax (samplePeak, static_cast<float> (juce::jmax (peak.lane0(), peak.lane1())));
         measure (frames);
         std::copy (chunk + frames - history, chunk + frames, kernels->frames.data());
         done += frames;
     }
 }
 
-// The three kernels over one chunk, in one loop so that the filter's chain of dependent operations
-// overlaps the interpolator's independent ones. State is copied in and out so that the compiler
-// keeps it in registers.
+// The kernels over one chunk. State is copied in and out so that the compiler keeps it in registers.
 void LoudnessMeter::measure (int numFrames)
 {
     // libebur128 filters and oversamples with flush-to-zero on; the weighted samples of a decaying
@@ -99,12 +141,14 @@ void LoudnessMeter::measure (int numFrames)
 
     if (interpolator.isActive())
     {
-        for (int i = 0; i < numFrames; ++i)
-        {
-            const auto weighted = filter.process (chunk[i]);
-            squares[i] = weighted * weighted;
-            peak = interpolator.peakAt (chunk + i, peak);
-        }
+        int done = 0;
+
+       #if CORVANE_SSE2_PAIRS
+        if (hasAvx())
+            done = filterAndOversampleWithAvx (filter, interpolator, chunk, squares, numFrames, peak);
+       #endif
+
+        filterAndOversample<DoublePair> (filter, interpolator, chunk + done, squares + done, numFrames - done, peak);
     }
     else
     {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "DoublePair.h"
+#include "FramePair.h"
+
+#include <juce_core/juce_core.h>
 
 #include <vector>
 
@@ -19,9 +21,11 @@ public:
     // How many earlier frames peakAt reads before the one it is given.
     int historyLength() const noexcept { return taps > 0 ? taps - 1 : 0; }
 
-    // The running peak raised to every interpolated value between frame[-1] and frame[0]; frame
-    // points into frames that reach historyLength() back.
-    DoublePair peakAt (const DoublePair* frame, DoublePair peak) const noexcept
+    // The running peak raised to every interpolated value between frame[-1] and frame[0] (with
+    // FramePair lanes, also between frame[0] and frame[1]); frame points into frames that reach
+    // historyLength() back. Always inlined, so that in a function compiled for AVX it is too.
+    template <typename Lanes>
+    forcedinline Lanes peakAt (const DoublePair* frame, Lanes peak) const noexcept
     {
         // The two tap counts the library's filter has, each unrolled by the compiler.
         return taps == 12 ? peakWith<12> (frame, peak) : peakWith<24> (frame, peak);
@@ -32,18 +36,18 @@ public:
     static double asLibraryRounds (double peak) noexcept { return static_cast<double> (static_cast<float> (peak)); }
 
 private:
-    template <int phaseTaps>
-    DoublePair peakWith (const DoublePair* frame, DoublePair peak) const noexcept
+    template <int phaseTaps, typename Lanes>
+    forcedinline Lanes peakWith (const DoublePair* frame, Lanes peak) const noexcept
     {
         for (size_t phase = 0; phase < coefficients.size(); phase += phaseTaps)
         {
             const auto* c = coefficients.data() + phase;
             // The library starts from 0.0 and adds the first product: the same value but for the
             // sign of a zero, which the magnitude drops.
-            auto sum = frame[0] * c[0];
+            auto sum = Lanes::load (frame) * Lanes::broadcast (c[0]);
 
             for (int t = 1; t < phaseTaps; ++t)
-                sum = sum + frame[-t] * c[t];
+                sum = sum + Lanes::load (frame - t) * Lanes::broadcast (c[t]);
 
             peak = peak.raisedTo (sum.magnitude());
         }

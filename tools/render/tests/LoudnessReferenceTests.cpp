@@ -1,10 +1,12 @@
 // The meter against libebur128 in exact mode, the library it reproduces: every figure must have
-// the library's bits, on signals that reach each corner of its arithmetic.
+// the library's bits, on signals that reach each corner of its arithmetic; and its true peak against
+// an oversampled reconstruction of its own.
 #include "LoudnessMeter.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace
@@ -16,7 +18,7 @@ namespace
     {
         const auto numChannels = audio.getNumChannels();
         auto* state = ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate),
-                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK);
+                                    EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
 
         if (numChannels == 1)
             ebur128_set_channel (state, 0, EBUR128_DUAL_MONO);
@@ -36,16 +38,19 @@ namespace
         LoudnessFigures figures {};
         ebur128_loudness_global (state, &figures.integratedLufs);
         ebur128_loudness_range (state, &figures.rangeLu);
-        double truePeak = 0.0;
+        double truePeak = 0.0, samplePeak = 0.0;
 
         for (int channel = 0; channel < numChannels; ++channel)
         {
             double peak = 0.0;
             ebur128_true_peak (state, (unsigned int) channel, &peak);
             truePeak = std::max (truePeak, peak);
+            ebur128_sample_peak (state, (unsigned int) channel, &peak);
+            samplePeak = std::max (samplePeak, peak);
         }
 
         figures.truePeakDbtp = decibels (truePeak);
+        figures.samplePeakDbfs = decibels (samplePeak);
         ebur128_destroy (&state);
         return figures;
     }
@@ -94,22 +99,26 @@ namespace
         Signal signal;
         int numChannels;
         double seconds, sampleRate;
+        // How far the library's true peak may read below a 16x reconstruction: 0.05 dB unless its
+        // short interpolation filter (12 taps a phase, none at 192 kHz) misses the overshoots of
+        // high frequencies and edges, which it then underestimates by up to this much.
+        double truePeakShortfall = 0.05;
     };
 
     const Case cases[] {
-        { "pink noise, stereo", pinkNoise (0.1), 2, 7.3, 48000.0 },
-        { "pink noise, mono (dual mono)", pinkNoise (0.1), 1, 7.3, 48000.0 },
-        { "pink noise at 44.1 kHz", pinkNoise (0.1), 2, 6.1, 44100.0 },
-        { "pink noise at 96 kHz (2x true peak)", pinkNoise (0.1), 2, 4.2, 96000.0 },
-        { "pink noise at 192 kHz (no oversampling)", pinkNoise (0.1), 2, 3.5, 192000.0 },
+        { "pink noise, stereo", pinkNoise (0.1), 2, 7.3, 48000.0, 0.15 },
+        { "pink noise, mono (dual mono)", pinkNoise (0.1), 1, 7.3, 48000.0, 0.15 },
+        { "pink noise at 44.1 kHz", pinkNoise (0.1), 2, 6.1, 44100.0, 0.15 },
+        { "pink noise at 96 kHz (2x true peak)", pinkNoise (0.1), 2, 4.2, 96000.0, 0.1 },
+        { "pink noise at 192 kHz (no oversampling)", pinkNoise (0.1), 2, 3.5, 192000.0, 0.12 },
         // 100 ms rounds down here, so the library's 3 s ring holds 31 of them.
         { "pink noise at 8001 Hz", pinkNoise (0.1), 2, 9.0, 8001.0 },
         { "near-Nyquist sine, 23.9 kHz", [] (int, int i, double rate) { return sine (23900.0, 0.5, i, rate); }, 2, 4.0, 48000.0 },
-        { "near-Nyquist sines, 21 and 22.5 kHz", [] (int c, int i, double rate) { return sine (21000.0 + 1500.0 * c, 0.7, i, rate, 0.3); }, 2, 4.0, 48000.0 },
+        { "near-Nyquist sines, 21 and 22.5 kHz", [] (int c, int i, double rate) { return sine (21000.0 + 1500.0 * c, 0.7, i, rate, 0.3); }, 2, 4.0, 48000.0, 0.7 },
         { "inter-sample over: fs/4 at full scale, 45 degrees off its crests",
           [] (int, int i, double rate) { return sine (rate / 4.0, 1.0, i, rate, juce::MathConstants<double>::pi / 4.0); }, 2, 3.2, 48000.0 },
-        { "inter-sample over: 11 kHz at full scale", [] (int c, int i, double rate) { return sine (11000.0, 1.0, i, rate, 0.7 * c); }, 2, 3.2, 44100.0 },
-        { "DC steps", [] (int c, int i, double rate) { return (float) ((i / (int) (0.7 * rate)) % 3 - 1) * (c == 0 ? 0.5f : -0.25f); }, 2, 8.0, 48000.0 },
+        { "inter-sample over: 11 kHz at full scale", [] (int c, int i, double rate) { return sine (11000.0, 1.0, i, rate, 0.7 * c); }, 2, 3.2, 44100.0, 0.12 },
+        { "DC steps", [] (int c, int i, double rate) { return (float) ((i / (int) (0.7 * rate)) % 3 - 1) * (c == 0 ? 0.5f : -0.25f); }, 2, 8.0, 48000.0, 0.15 },
         // A loud burst, then silence: the filter's tail decays through the denormal range.
         { "a burst, then digital silence",
           [] (int c, int i, double rate) { return i < rate ? sine (440.0 + c, 0.8, i, rate) : 0.0f; }, 2, 6.0, 48000.0 },
@@ -145,5 +154,82 @@ TEST (LoudnessReference, EveryFigureIsTheLibrarysToTheBit)
             EXPECT_EQ (measured.rangeLu, expected.rangeLu) << testCase.description;
 
         EXPECT_EQ (measured.truePeakDbtp, expected.truePeakDbtp) << testCase.description;
+        EXPECT_EQ (measured.samplePeakDbfs, expected.samplePeakDbfs) << testCase.description;
+    }
+}
+
+namespace
+{
+    // The true peak of a reconstruction that owes nothing to the library's filter: 16x, each
+    // value a 64-tap Blackman-Harris-windowed sinc (its stopband is 92 dB down) summed in double,
+    // and the samples themselves. The audio is taken as silent before and after.
+    double referenceTruePeakDbtp (const juce::AudioBuffer<float>& audio)
+    {
+        constexpr int factor = 16, halfTaps = 64;
+        const auto pi = juce::MathConstants<double>::pi;
+        std::vector<std::array<double, 2 * halfTaps>> phases (factor);
+
+        for (int phase = 1; phase < factor; ++phase)
+        {
+            for (int k = 0; k < 2 * halfTaps; ++k)
+            {
+                // The value at phase / factor after sample n draws on sample n + k - halfTaps + 1.
+                const auto t = (double) phase / factor - (k - halfTaps + 1);
+                const auto w = 2.0 * pi * (t + halfTaps) / (2.0 * halfTaps);
+                const auto window = 0.35875 - 0.48829 * std::cos (w) + 0.14128 * std::cos (2.0 * w) - 0.01168 * std::cos (3.0 * w);
+                phases[(size_t) phase][(size_t) k] = window * std::sin (pi * t) / (pi * t);
+            }
+        }
+
+        double peak = 0.0;
+
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+        {
+            const auto* samples = audio.getReadPointer (channel);
+            const auto length = audio.getNumSamples();
+
+            for (int n = -halfTaps; n < length + halfTaps; ++n)
+            {
+                if (n >= 0 && n < length)
+                    peak = std::max (peak, (double) std::abs (samples[n]));
+
+                for (int phase = 1; phase < factor; ++phase)
+                {
+                    double sum = 0.0;
+
+                    for (int k = 0; k < 2 * halfTaps; ++k)
+                        if (const auto index = n + k - halfTaps + 1; index >= 0 && index < length)
+                            sum += samples[index] * phases[(size_t) phase][(size_t) k];
+
+                    peak = std::max (peak, std::abs (sum));
+                }
+            }
+        }
+
+        return peak > 0.0 ? 20.0 * std::log10 (peak) : -HUGE_VAL;
+    }
+}
+
+// Measured with this reference: within 0.05 dB on near-Nyquist 23.9 kHz, fs/4 over, burst,
+// gates and 8001 Hz pink noise; below it by 0.115 dB (pink noise), 0.072 (96 kHz), 0.090
+// (192 kHz), 0.635 (21 and 22.5 kHz sines, mostly their onset), 0.091 (11 kHz over) and 0.111
+// (DC steps); never above it by more than 0.015 dB.
+TEST (LoudnessReference, TruePeakAgainst16xOversampling)
+{
+    for (const auto& testCase : cases)
+    {
+        // 1.5 s hold every kind of peak the signals have, and keep the long reference quick.
+        const auto audio = render (testCase.signal, testCase.numChannels, std::min (testCase.seconds, 1.5), testCase.sampleRate);
+        const auto measured = measureLoudness (audio, testCase.sampleRate).truePeakDbtp;
+        const auto reference = referenceTruePeakDbtp (audio);
+
+        if (! std::isfinite (reference))
+        {
+            EXPECT_EQ (measured, reference) << testCase.description;
+            continue;
+        }
+
+        EXPECT_LE (measured, reference + 0.05) << testCase.description;
+        EXPECT_GE (measured, reference - testCase.truePeakShortfall) << testCase.description;
     }
 }

@@ -247,3 +247,22 @@ TEST_F (LoudnessRender, ReportIsRefusedWhereItWouldHarmAFile)
         EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 2) << testCase.description;
     }
 }
+
+// A single render measures on a second thread where it may use more than one core (as here on any
+// machine with two); a batch never does. Long enough for the blocks to go round the thread's ring
+// many times, the figures must be the same to the last digit.
+TEST_F (LoudnessRender, FiguresMeasuredOnASecondThreadAreThoseOfABatch)
+{
+    writeAudioFile (file ("in.wav"), testSignal (2, static_cast<int> (12 * sampleRate)), sampleRate, 24);
+    file ("batch").createDirectory();
+    const auto single = render ("in.wav", "out.wav", { "--report", path ("single.json") });
+    ASSERT_EQ (single.exitCode, 0) << single.output;
+    const auto batch = runRenderer ({ path ("in.wav"), "--out-dir", path ("batch"), "-j", "1", "--report", path ("batch.json") });
+    ASSERT_EQ (batch.exitCode, 0) << batch.output;
+
+    for (const auto* side : { "input_loudness", "output_loudness" })
+        EXPECT_EQ (juce::JSON::toString (firstFile (report ("single.json"))[side]),
+                   juce::JSON::toString (firstFile (report ("batch.json"))[side])) << side;
+
+    EXPECT_TRUE (file ("out.wav").hasIdenticalContentTo (file ("batch").getChildFile ("in.wav")));
+}
