@@ -14,6 +14,9 @@ namespace
     // truncated toward minus infinity.) Limited before rounding, which changes nothing as the
     // limits are whole steps, so that the steps fit an int and the compiler converts several at
     // once instead of calling std::round for each; a NaN gives 0.
+    // The steps on either side of zero at this depth: 2^(bits - 1).
+    double stepsOf (int bits) { return static_cast<double> (juce::int64 { 1 } << (bits - 1)); }
+
     int toStep (float sample, double steps, int shift)
     {
         auto scaled = static_cast<double> (sample) * steps; // exact: a float times a power of two
@@ -133,7 +136,7 @@ float storedSample (float sample, SampleFormat sampleFormat)
         return sample;
 
     // As AudioInput scales integers: the left-justified step over 2^31.
-    return static_cast<float> (static_cast<double> (toStep (sample, sampleFormat.bits)) / 2147483648.0);
+    return static_cast<float> (static_cast<double> (toStep (sample, stepsOf (sampleFormat.bits), 32 - sampleFormat.bits)) / 2147483648.0);
 }
 
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -144,7 +147,7 @@ void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample
     }
     else
     {
-        const auto steps = static_cast<double> (juce::int64 { 1 } << (sampleFormat.bits - 1));
+        const auto steps = stepsOf (sampleFormat.bits);
         const auto shift = 32 - sampleFormat.bits;
         interleave (buffer, numChannels, startSample, numSamples, integers, [=] (float sample) { return toStep (sample, steps, shift); });
     }
