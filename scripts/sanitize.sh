@@ -47,4 +47,9 @@ TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/corvane-render "$batch/in" --out-dir
     --match-loudness --report "$batch/report.json" > /dev/null || status=$?
 [ "$status" -eq 1 ] || { echo "the batch under ThreadSanitizer ended with $status, not 1" >&2; exit 1; }
 
+# A single render measures both sides on a second thread while it renders.
+echo "== build/tsan: a single render, measured on a second thread"
+TSAN_OPTIONS=halt_on_error=1 build/tsan/bin/corvane-render demo/loop.flac "$batch/single.wav" --set oversample=2x \
+    --match-loudness > /dev/null
+
 echo "sanitizers: all clean"
