@@ -1,9 +1,9 @@
-#include "Plots.h"
+#include "plots/Plots.h"
 
-#include "DemoLoop.h"
-#include "LoudnessMeter.h"
-#include "PlotAxes.h"
-#include "PlotMeasurement.h"
+#include "demo/DemoLoop.h"
+#include "loudness/LoudnessMeter.h"
+#include "plots/PlotAxes.h"
+#include "plots/PlotMeasurement.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
-#include "Plots.h"
+#include "plots/Plots.h"
 
-#include "PlotAxes.h"
-#include "PlotMeasurement.h"
+#include "plots/PlotAxes.h"
+#include "plots/PlotMeasurement.h"
 
 #include <limits>
 

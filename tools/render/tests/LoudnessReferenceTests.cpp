@@ -1,6 +1,6 @@
 // The meter against libebur128 in exact mode, the library it reproduces: every figure must have
 // the library's bits, on signals that reach each corner of its arithmetic.
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
