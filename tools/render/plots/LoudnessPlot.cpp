@@ -32,8 +32,8 @@ namespace
         for (auto drive = 0.0; drive <= highestDrive; drive += 1.0)
         {
             auto output = loop;
-            processThroughPlugin ({ { "drive", juce::String (drive) }, { "texture", juce::String (texture.percent) },
-                                    { "color", "R" }, { "oversample", "2x" }, { "mix", "100" } },
+            processThroughPlugin ({ { driveID, juce::String (drive) }, { textureID, juce::String (texture.percent) },
+                                    { colorID, "R" }, { oversampleID, "2x" }, { mixID, "100" } },
                                   sampleRate, output);
             const auto figures = measureLoudness (output, sampleRate);
             curves.loudness.points.push_back ({ drive, figures.integratedLufs });
