@@ -10,11 +10,11 @@
 // a lossy decoder answering with memory it never wrote then gives samples with that bit pattern,
 // and a render of such a file fails here.
 
-#include "AudioInput.h"
-#include "Failures.h"
-#include "InputContainer.h"
+#include "files/AudioInput.h"
+#include "terminal/Failures.h"
+#include "files/InputContainer.h"
 #include "Parameters.h"
-#include "RenderCommand.h"
+#include "render/RenderCommand.h"
 
 #include <sndfile.h>
 

@@ -35,33 +35,18 @@ namespace
     }
 
     // The parameters carry no label (hosts show their text bare; only the editor adds units), so
-    // the LV2 units are named here by ID; the choices have none.
-    juce::String unitOf (const juce::RangedAudioParameter& parameter)
+    // the LV2 unit comes from the table's: the text boxes' dB and percent; the modes have none.
+    juce::String lv2UnitOf (const ParameterFacts& facts)
     {
-        const auto& id = parameter.getParameterID();
+        const auto unit = juce::String (facts.unit).trim();
 
-        if (id == inputID || id == driveID || id == outputID)
+        if (unit == "dB")
             return "units:db";
 
-        if (id == textureID || id == mixID)
+        if (unit == "%")
             return "units:pc";
 
         return {};
-    }
-
-    // A parameter in whole steps whose every step has a name of its own, such as Color's N, R, S, O.
-    juce::StringArray choiceNames (const juce::RangedAudioParameter& parameter)
-    {
-        const auto& range = parameter.getNormalisableRange();
-        juce::StringArray names;
-
-        if (range.interval != 1.0f)
-            return names;
-
-        for (auto value = range.start; value <= range.end; value += 1.0f)
-            names.add (parameter.getText (parameter.convertTo0to1 (value), 1024));
-
-        return names;
     }
 
     juce::String presetUri (const FactoryPreset& preset)
@@ -126,10 +111,12 @@ namespace Lv2BundleTurtle
 
             turtle << "plug:" << parameter->getParameterID() << "\n\tlv2:symbol " << quoted (parameter->getParameterID());
 
-            if (const auto unit = unitOf (*parameter); unit.isNotEmpty())
+            const auto& facts = parameterFacts (parameter->getParameterID());
+
+            if (const auto unit = lv2UnitOf (facts); unit.isNotEmpty())
                 turtle << " ;\n\tunits:unit " << unit;
 
-            const auto names = choiceNames (*parameter);
+            const auto names = facts.choices();
 
             for (int i = 0; i < names.size(); ++i)
                 turtle << (i == 0 ? " ;\n\tlv2:scalePoint\n" : " ,\n") << "\t\t[ rdfs:label " << quoted (names[i])

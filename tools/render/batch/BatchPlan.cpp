@@ -1,7 +1,7 @@
-#include "BatchPlan.h"
+#include "batch/BatchPlan.h"
 
-#include "Failures.h"
-#include "RawNames.h"
+#include "terminal/Failures.h"
+#include "files/RawNames.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "batch/BatchOptions.h"
+#include "options/RenderOptions.h"
 
 // One file of a batch: where it is read and where its result goes, and for a manifest's job its
 // own settings (applied after the run's) and its line.

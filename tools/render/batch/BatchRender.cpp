@@ -1,18 +1,18 @@
-#include "BatchRender.h"
+#include "batch/BatchRender.h"
 
-#include "BatchPlan.h"
-#include "Failures.h"
+#include "batch/BatchPlan.h"
+#include "terminal/Failures.h"
 #include "FactoryPresets.h"
-#include "JobSelection.h"
-#include "Manifest.h"
-#include "OutputFormat.h"
+#include "batch/JobSelection.h"
+#include "batch/Manifest.h"
+#include "files/OutputFormat.h"
 #include "PresetState.h"
-#include "ProgressBar.h"
-#include "RawNames.h"
-#include "RenderCommand.h"
-#include "RenderReportFile.h"
-#include "RenderSummary.h"
-#include "StateAndReportFiles.h"
+#include "terminal/ProgressBar.h"
+#include "files/RawNames.h"
+#include "render/RenderCommand.h"
+#include "reports/JsonReport.h"
+#include "reports/SummaryLine.h"
+#include "reports/RunRecordFiles.h"
 
 #include <atomic>
 #include <iostream>
@@ -21,7 +21,7 @@
 namespace
 {
     // A file in flight holds one temporary file; the state and report files take two more.
-    static_assert (BatchOptions::maxJobs + 2 <= SignalCleanup::maxTemporaryFiles);
+    static_assert (maxRenderJobs + 2 <= SignalCleanup::maxTemporaryFiles);
 
     struct Outcome
     {
@@ -67,7 +67,7 @@ namespace
         report.getDynamicObject()->setProperty ("settings", settings);
     }
 
-    Outcome renderOne (const RenderOptions& common, const RenderSettings& settings, const BatchItem& item, std::atomic<double>& progress)
+    Outcome renderOne (const RenderOptions& common, const PluginSettings& settings, const BatchItem& item, std::atomic<double>& progress)
     {
         Outcome outcome;
 
@@ -125,7 +125,7 @@ namespace
     int numberOfJobs (const BatchOptions& batch, size_t numFiles)
     {
         const auto wanted = batch.jobs > 0 ? batch.jobs : juce::SystemStats::getNumCpus();
-        return juce::jlimit (1, juce::jmin (BatchOptions::maxJobs, static_cast<int> (std::max<size_t> (numFiles, 1))), wanted);
+        return juce::jlimit (1, juce::jmin (maxRenderJobs, static_cast<int> (std::max<size_t> (numFiles, 1))), wanted);
     }
 
     // Prints each file's lines as it finishes, under a progress bar of the whole batch.
@@ -173,7 +173,7 @@ bool runBatch (const RenderOptions& common, const BatchOptions& batch)
     refuseClashingFiles (common, audioFiles);
 
     const auto settings = checkSettings (common);
-    StateAndReportFiles records (common);
+    RunRecordFiles records (common);
 
     BatchState state (items.size());
     int failures = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "batch/BatchOptions.h"
+#include "options/RenderOptions.h"
 
 // Renders every file of the batch into its output folder with the same settings, several files at
 // once (each on one thread, as a single render), with one progress bar on a terminal. Prints a

@@ -1,4 +1,4 @@
-#include "JobSelection.h"
+#include "batch/JobSelection.h"
 
 #include <iostream>
 

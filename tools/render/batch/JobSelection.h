@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchPlan.h"
+#include "batch/BatchPlan.h"
 
 // The jobs of the list this process renders: those of its --shard, less, with --skip-existing,
 // those whose output exists (it only ever appears whole, so it is done). Says on stderr how many

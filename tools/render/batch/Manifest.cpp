@@ -1,10 +1,10 @@
-#include "Manifest.h"
+#include "batch/Manifest.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 #include "FactoryPresets.h"
-#include "OutputFormat.h"
-#include "ParameterSettings.h"
-#include "RegularFiles.h"
+#include "files/OutputFormat.h"
+#include "settings/TypedValues.h"
+#include "files/RegularFiles.h"
 
 #include <iostream>
 #include <map>

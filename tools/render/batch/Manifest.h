@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BatchPlan.h"
+#include "batch/BatchPlan.h"
 
 // --manifest FILE: a catalogue as a job list, one job a line, tab-separated: input, output, then
 // the job's own settings as ID=VALUE. Lines starting with '#' and blank lines are ignored; relative

@@ -1,6 +1,6 @@
-#include "Shard.h"
+#include "batch/Shard.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 Shard parseShard (const juce::String& text)
 {

@@ -1,7 +1,7 @@
-#include "AudioAnalysis.h"
+#include "compare/AudioAnalysis.h"
 
-#include "AudioInput.h"
-#include "ShortTermLoudness.h"
+#include "files/AudioInput.h"
+#include "compare/ShortTermLoudness.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -1,10 +1,10 @@
-#include "CompareCommand.h"
+#include "compare/CompareCommand.h"
 
-#include "ComparePlot.h"
-#include "Failures.h"
-#include "PlotCanvas.h"
-#include "RegularFiles.h"
-#include "SafeOutputFile.h"
+#include "compare/ComparePlot.h"
+#include "terminal/Failures.h"
+#include "plots/PlotCanvas.h"
+#include "files/RegularFiles.h"
+#include "files/SafeOutputFile.h"
 
 #include <iostream>
 

@@ -1,6 +1,12 @@
 #pragma once
 
-#include "CommandLine.h"
+#include <juce_core/juce_core.h>
+
+// Two audio files drawn side by side.
+struct CompareOptions
+{
+    juce::File first, second, outputDirectory;
+};
 
 // Writes DIR/compare.png: the long-term average spectrum of A and B and their difference, their
 // short-term loudness over time and their figures. Throws RenderFailure for files that cannot be

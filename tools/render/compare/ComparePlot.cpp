@@ -1,6 +1,6 @@
-#include "ComparePlot.h"
+#include "compare/ComparePlot.h"
 
-#include "PlotAxes.h"
+#include "plots/PlotAxes.h"
 
 namespace
 {

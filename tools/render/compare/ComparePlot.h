@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AudioAnalysis.h"
+#include "compare/AudioAnalysis.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,4 +1,4 @@
-#include "ShortTermLoudness.h"
+#include "compare/ShortTermLoudness.h"
 
 #include <ebur128.h>
 

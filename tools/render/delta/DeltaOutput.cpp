@@ -1,6 +1,6 @@
-#include "DeltaOutput.h"
+#include "delta/DeltaOutput.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AudioInput.h"
-#include "AudioOutput.h"
-#include "SafeOutputFile.h"
+#include "files/AudioInput.h"
+#include "files/AudioOutput.h"
+#include "files/SafeOutputFile.h"
 
 #include <memory>
 #include <optional>

@@ -1,7 +1,7 @@
-#include "AudioInput.h"
+#include "files/AudioInput.h"
 
-#include "Failures.h"
-#include "InputContainer.h"
+#include "terminal/Failures.h"
+#include "files/InputContainer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "RegularFiles.h"
-#include "SampleFormat.h"
-#include "SoundFile.h"
+#include "files/RegularFiles.h"
+#include "files/SampleFormat.h"
+#include "files/SoundFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
-#include "AudioOutput.h"
+#include "files/AudioOutput.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 #include <cmath>
 #include <cstring>

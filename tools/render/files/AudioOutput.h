@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OutputFormat.h"
-#include "SoundFile.h"
+#include "files/OutputFormat.h"
+#include "files/SoundFile.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
-#include "AudioSpool.h"
+#include "files/AudioSpool.h"
 
-#include "Failures.h"
-#include "RawNames.h"
-#include "SignalCleanup.h"
+#include "terminal/Failures.h"
+#include "files/RawNames.h"
+#include "files/SignalCleanup.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RegularFiles.h"
+#include "files/RegularFiles.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

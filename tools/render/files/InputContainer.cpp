@@ -1,7 +1,7 @@
-#include "InputContainer.h"
+#include "files/InputContainer.h"
 
-#include "Failures.h"
-#include "OggPages.h"
+#include "terminal/Failures.h"
+#include "files/OggPages.h"
 
 #include <sndfile.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "OggPages.h"
+#include "files/OggPages.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 #include <ogg/ogg.h>
 #include <unistd.h>

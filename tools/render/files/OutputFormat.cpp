@@ -1,7 +1,6 @@
-#include "OutputFormat.h"
+#include "files/OutputFormat.h"
 
-#include "CommandLine.h"
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 #include <sndfile.h>
 

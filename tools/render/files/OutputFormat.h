@@ -1,10 +1,19 @@
 #pragma once
 
-#include "SampleFormat.h"
+#include "files/SampleFormat.h"
 
 #include <juce_core/juce_core.h>
 
 #include <optional>
+
+// What --bits accepts.
+struct BitsChoice
+{
+    const char* text;
+    SampleFormat format;
+};
+
+inline constexpr BitsChoice bitsChoices[] { { "16", { 16, false } }, { "24", { 24, false } }, { "32f", { 32, true } } };
 
 // A file format the renderer writes, and the sample formats it may hold.
 struct OutputFormat

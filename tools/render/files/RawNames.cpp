@@ -1,4 +1,4 @@
-#include "RawNames.h"
+#include "files/RawNames.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "RegularFiles.h"
+#include "files/RegularFiles.h"
 
-#include "Failures.h"
-#include "RawNames.h"
+#include "terminal/Failures.h"
+#include "files/RawNames.h"
 
 #include <cerrno>
 #include <cstring>

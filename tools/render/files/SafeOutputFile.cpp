@@ -1,7 +1,7 @@
-#include "SafeOutputFile.h"
+#include "files/SafeOutputFile.h"
 
-#include "Failures.h"
-#include "RawNames.h"
+#include "terminal/Failures.h"
+#include "files/RawNames.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RegularFiles.h"
-#include "SignalCleanup.h"
+#include "files/RegularFiles.h"
+#include "files/SignalCleanup.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,4 +1,4 @@
-#include "SampleFormat.h"
+#include "files/SampleFormat.h"
 
 juce::String describe (SampleFormat sampleFormat)
 {

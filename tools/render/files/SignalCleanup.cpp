@@ -1,6 +1,6 @@
-#include "SignalCleanup.h"
+#include "files/SignalCleanup.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 #include <atomic>
 #include <climits>

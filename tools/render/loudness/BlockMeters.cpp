@@ -1,4 +1,4 @@
-#include "BlockMeters.h"
+#include "loudness/BlockMeters.h"
 
 BlockMeters::BlockMeters (int numChannels, double sampleRate, int blockSize, bool onAnotherThread)
     : input (numChannels, sampleRate), output (numChannels, sampleRate)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 
 #include <array>
 #include <condition_variable>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DoublePair.h"
+#include "loudness/DoublePair.h"
 
 #include <cstring>
 

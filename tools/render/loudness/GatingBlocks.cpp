@@ -1,4 +1,4 @@
-#include "GatingBlocks.h"
+#include "loudness/GatingBlocks.h"
 
 #include <algorithm>
 #include <cmath>

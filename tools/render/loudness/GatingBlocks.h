@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DoublePair.h"
+#include "loudness/DoublePair.h"
 
 #include <juce_core/juce_core.h>
 

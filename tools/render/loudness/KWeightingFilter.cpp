@@ -1,4 +1,4 @@
-#include "KWeightingFilter.h"
+#include "loudness/KWeightingFilter.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DoublePair.h"
+#include "loudness/DoublePair.h"
 
 // BS.1770's K-weighting (high shelf, then high-pass) as libebur128 runs it: one direct-form II
 // filter of order 4, in double, the input converted from float. Lanes: [left, right]. Matches the

@@ -1,4 +1,4 @@
-#include "LoudnessMatch.h"
+#include "loudness/LoudnessMatch.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 
 // What --match-loudness does to a rendered output: one gain that brings its integrated loudness
 // to the input's, so an A/B compares sound and not level. Nothing is limited: a true peak over

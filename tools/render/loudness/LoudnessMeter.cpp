@@ -1,8 +1,8 @@
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 
-#include "GatingBlocks.h"
-#include "KWeightingFilter.h"
-#include "TruePeakInterpolator.h"
+#include "loudness/GatingBlocks.h"
+#include "loudness/KWeightingFilter.h"
+#include "loudness/TruePeakInterpolator.h"
 
 #include <limits>
 #include <stdexcept>

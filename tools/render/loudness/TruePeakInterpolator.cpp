@@ -1,4 +1,4 @@
-#include "TruePeakInterpolator.h"
+#include "loudness/TruePeakInterpolator.h"
 
 #include <cmath>
 #include <stdexcept>

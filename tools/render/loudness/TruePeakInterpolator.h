@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FramePair.h"
+#include "loudness/FramePair.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "Plots.h"
+#include "plots/Plots.h"
 
-#include "PlotAxes.h"
-#include "PlotMeasurement.h"
+#include "plots/PlotAxes.h"
+#include "plots/PlotMeasurement.h"
 
 namespace
 {
@@ -28,7 +28,7 @@ namespace
         std::vector<float> impulse (static_cast<size_t> (1) << fftOrder, 0.0f);
         impulse[0] = impulseHeight;
 
-        const auto output = processThroughPlugin ({ { "color", colour }, { "oversample", oversample }, { "drive", "0" }, { "mix", "100" } },
+        const auto output = processThroughPlugin ({ { colorID, colour }, { oversampleID, oversample }, { driveID, "0" }, { mixID, "100" } },
                                                   hostRate, impulse);
         return magnitudeSpectrum (output, fftOrder, false);
     }

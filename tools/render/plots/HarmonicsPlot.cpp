@@ -1,7 +1,7 @@
-#include "Plots.h"
+#include "plots/Plots.h"
 
-#include "PlotAxes.h"
-#include "PlotMeasurement.h"
+#include "plots/PlotAxes.h"
+#include "plots/PlotMeasurement.h"
 
 namespace
 {
@@ -25,8 +25,8 @@ namespace
         for (size_t i = 0; i < sine.size(); ++i)
             sine[i] = static_cast<float> (amplitude * std::sin (juce::MathConstants<double>::twoPi * fundamental * static_cast<double> (i) / sampleRate));
 
-        auto output = processThroughPlugin ({ { "drive", juce::String (drive) }, { "texture", juce::String (texture) },
-                                              { "color", "N" }, { "oversample", "4x" }, { "mix", "100" } },
+        auto output = processThroughPlugin ({ { driveID, juce::String (drive) }, { textureID, juce::String (texture) },
+                                              { colorID, "N" }, { oversampleID, "4x" }, { mixID, "100" } },
                                             sampleRate, sine);
         output.erase (output.begin(), output.begin() + settleSamples);
 

@@ -1,9 +1,9 @@
-#include "Plots.h"
+#include "plots/Plots.h"
 
-#include "DemoLoop.h"
-#include "LoudnessMeter.h"
-#include "PlotAxes.h"
-#include "PlotMeasurement.h"
+#include "demo/DemoLoop.h"
+#include "loudness/LoudnessMeter.h"
+#include "plots/PlotAxes.h"
+#include "plots/PlotMeasurement.h"
 
 namespace
 {
@@ -32,8 +32,8 @@ namespace
         for (auto drive = 0.0; drive <= highestDrive; drive += 1.0)
         {
             auto output = loop;
-            processThroughPlugin ({ { "drive", juce::String (drive) }, { "texture", juce::String (texture.percent) },
-                                    { "color", "R" }, { "oversample", "2x" }, { "mix", "100" } },
+            processThroughPlugin ({ { driveID, juce::String (drive) }, { textureID, juce::String (texture.percent) },
+                                    { colorID, "R" }, { oversampleID, "2x" }, { mixID, "100" } },
                                   sampleRate, output);
             const auto figures = measureLoudness (output, sampleRate);
             curves.loudness.points.push_back ({ drive, figures.integratedLufs });

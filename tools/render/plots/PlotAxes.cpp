@@ -1,4 +1,4 @@
-#include "PlotAxes.h"
+#include "plots/PlotAxes.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PlotCanvas.h"
+#include "plots/PlotCanvas.h"
 
 // A linear axis with a labelled tick every labelStep and a grid line every minorStep.
 PlotAxis linearAxis (const juce::String& label, double minimum, double maximum,

@@ -1,7 +1,7 @@
-#include "PlotCanvas.h"
+#include "plots/PlotCanvas.h"
 
-#include "Failures.h"
-#include "RawNames.h"
+#include "terminal/Failures.h"
+#include "files/RawNames.h"
 
 #include <fstream>
 

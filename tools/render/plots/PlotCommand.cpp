@@ -1,9 +1,9 @@
-#include "PlotCommand.h"
+#include "plots/PlotCommand.h"
 
-#include "Failures.h"
-#include "PlotCanvas.h"
-#include "Plots.h"
-#include "RawNames.h"
+#include "terminal/Failures.h"
+#include "plots/PlotCanvas.h"
+#include "plots/Plots.h"
+#include "files/RawNames.h"
 
 #include <filesystem>
 #include <iostream>

@@ -1,7 +1,7 @@
-#include "PlotMeasurement.h"
+#include "plots/PlotMeasurement.h"
 
-#include "OfflineRender.h"
-#include "ParameterSettings.h"
+#include "offline/OfflineRender.h"
+#include "settings/TypedValues.h"
 
 void processThroughPlugin (const Settings& settings, double sampleRate, juce::AudioBuffer<float>& signal)
 {

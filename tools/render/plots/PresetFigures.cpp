@@ -1,8 +1,8 @@
-#include "PresetFigures.h"
+#include "plots/PresetFigures.h"
 
-#include "DemoLoop.h"
-#include "LoudnessMeter.h"
-#include "PlotMeasurement.h"
+#include "demo/DemoLoop.h"
+#include "loudness/LoudnessMeter.h"
+#include "plots/PlotMeasurement.h"
 #include "PresetState.h"
 
 #include <iostream>

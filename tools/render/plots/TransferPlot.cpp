@@ -1,7 +1,7 @@
-#include "Plots.h"
+#include "plots/Plots.h"
 
-#include "PlotAxes.h"
-#include "PlotMeasurement.h"
+#include "plots/PlotAxes.h"
+#include "plots/PlotMeasurement.h"
 
 #include <limits>
 
@@ -18,8 +18,8 @@ namespace
         for (int i = 0; i < numPoints; ++i)
             ramp[(size_t) i] = static_cast<float> (-range + 2.0 * range * i / (numPoints - 1));
 
-        const auto output = processThroughPlugin ({ { "color", "N" }, { "drive", "0" }, { "mix", "100" },
-                                                    { "texture", juce::String (texture) } },
+        const auto output = processThroughPlugin ({ { colorID, "N" }, { driveID, "0" }, { mixID, "100" },
+                                                    { textureID, juce::String (texture) } },
                                                   sampleRate, ramp);
         PlotSeries series { "texture " + juce::String (texture), colour, {} };
 

@@ -1,6 +1,6 @@
-#include "SweepResults.h"
+#include "sweep/SweepResults.h"
 
-#include "RenderReportFile.h"
+#include "reports/JsonReport.h"
 
 namespace
 {

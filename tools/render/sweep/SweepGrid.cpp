@@ -1,7 +1,7 @@
-#include "SweepGrid.h"
+#include "sweep/SweepGrid.h"
 
-#include "Failures.h"
-#include "ParameterSettings.h"
+#include "terminal/Failures.h"
+#include "settings/TypedValues.h"
 #include "PluginProcessor.h"
 
 #include <cmath>

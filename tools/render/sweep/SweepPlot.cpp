@@ -1,6 +1,6 @@
-#include "SweepPlot.h"
+#include "sweep/SweepPlot.h"
 
-#include "PlotAxes.h"
+#include "plots/PlotAxes.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SweepResults.h"
+#include "sweep/SweepResults.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,15 +1,15 @@
-#include "SweepRender.h"
+#include "sweep/SweepRender.h"
 
-#include "AudioInput.h"
-#include "Failures.h"
-#include "OfflineRender.h"
-#include "OutputFormat.h"
-#include "PlotCanvas.h"
-#include "ProgressBar.h"
-#include "RenderCommand.h"
-#include "RenderReportFile.h"
-#include "SweepPlot.h"
-#include "SweepResults.h"
+#include "files/AudioInput.h"
+#include "terminal/Failures.h"
+#include "offline/OfflineRender.h"
+#include "files/OutputFormat.h"
+#include "plots/PlotCanvas.h"
+#include "terminal/ProgressBar.h"
+#include "render/RenderCommand.h"
+#include "reports/JsonReport.h"
+#include "sweep/SweepPlot.h"
+#include "sweep/SweepResults.h"
 
 #include <atomic>
 #include <iostream>
@@ -38,7 +38,7 @@ namespace
     }
 
     // One setting's figures exactly as a single render gets them; the audio goes nowhere.
-    RenderReport measureOnly (const RenderOptions& common, const RenderSettings& settings, const std::function<void (double)>& progress)
+    RenderReport measureOnly (const RenderOptions& common, const PluginSettings& settings, const std::function<void (double)>& progress)
     {
         HalvekAudioProcessor processor;
         applySettings (processor, settings);
@@ -53,7 +53,7 @@ namespace
 
     struct SettingRender
     {
-        RenderSettings settings;
+        PluginSettings settings;
         SweepEntry entry;
         RenderReport report;
         std::unique_ptr<SafeOutputFile> pendingAudio; // with --keep-audio
@@ -115,7 +115,7 @@ namespace
     {
         const auto wanted = sweep.jobs > 0 ? sweep.jobs : juce::SystemStats::getNumCpus();
         std::atomic<size_t> finished { 0 }; // outlives the pool, which waits for its jobs
-        juce::ThreadPool pool (juce::jlimit (1, juce::jmin (BatchOptions::maxJobs, static_cast<int> (settings.size())), wanted));
+        juce::ThreadPool pool (juce::jlimit (1, juce::jmin (maxRenderJobs, static_cast<int> (settings.size())), wanted));
 
         for (auto& setting : settings)
             pool.addJob ([&, current = setting.get()]

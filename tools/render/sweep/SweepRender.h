@@ -1,6 +1,15 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "options/RenderOptions.h"
+
+// One input rendered with every combination of the varied parameters' values.
+struct SweepOptions
+{
+    juce::File input, outputDirectory;
+    juce::StringArray varied; // the --vary texts, checked against the processor later
+    bool keepAudio = false;
+    int jobs = 0;             // settings rendered at once; 0: one per core
+};
 
 // Renders the input once for every setting of the grid, several at once (each on one thread, as a
 // single render), and writes sweep.json, sweep.tsv and sweep.png into the folder, with each render

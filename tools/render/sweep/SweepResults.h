@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LoudnessMeter.h"
-#include "SweepGrid.h"
+#include "loudness/LoudnessMeter.h"
+#include "sweep/SweepGrid.h"
 
 #include <juce_core/juce_core.h>
 

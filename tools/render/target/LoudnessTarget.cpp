@@ -1,6 +1,6 @@
-#include "LoudnessTarget.h"
+#include "target/LoudnessTarget.h"
 
-#include "Failures.h"
+#include "terminal/Failures.h"
 
 #include <cmath>
 

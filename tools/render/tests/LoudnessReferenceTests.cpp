@@ -1,7 +1,7 @@
 // The meter against libebur128 in exact mode, the library it reproduces: every figure must have
 // the library's bits, on signals that reach each corner of its arithmetic; and its true peak against
 // an oversampled reconstruction of its own.
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>

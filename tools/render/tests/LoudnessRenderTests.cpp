@@ -1,7 +1,7 @@
 // The renderer's loudness figures as a user meets them: the summary line, --report and
 // --match-loudness, run through the built program.
 
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 #include "RenderTestSupport.h"
 
 #include <gtest/gtest.h>

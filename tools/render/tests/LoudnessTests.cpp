@@ -1,4 +1,4 @@
-#include "LoudnessMatch.h"
+#include "loudness/LoudnessMatch.h"
 
 #include <gtest/gtest.h>
 

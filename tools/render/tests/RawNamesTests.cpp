@@ -1,7 +1,7 @@
 // Names as bytes: each one comes back from juce::String exactly, valid UTF-8 reads as the text it
 // is, and every byte of a malformed sequence stands for itself.
 
-#include "RawNames.h"
+#include "files/RawNames.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // How --vary texts become a grid, and what is refused, in-process.
 
-#include "Failures.h"
-#include "SweepGrid.h"
+#include "terminal/Failures.h"
+#include "sweep/SweepGrid.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 // --target-loudness through the built program: where the render lands, and that the settings it
 // reports and saves make the same file again.
 
-#include "LoudnessMeter.h"
+#include "loudness/LoudnessMeter.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
 

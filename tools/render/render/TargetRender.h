@@ -1,0 +1,9 @@
+#pragma once
+
+#include "render/RenderCommand.h"
+
+// Renders with the settings' Output moved until the output lands on options.targetLufs (see
+// aimAtLoudness); renderOnce makes one complete render, its files pending. The result holds the
+// settings of the render kept, Output included, and the target reached.
+RenderResult renderToTarget (const RenderOptions& options, const PluginSettings& settings,
+                             const std::function<RenderResult (const PluginSettings&)>& renderOnce);

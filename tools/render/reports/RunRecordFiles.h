@@ -1,0 +1,21 @@
+#pragma once
+
+#include "files/SafeOutputFile.h"
+#include "options/RenderOptions.h"
+#include "settings/PluginSettings.h"
+
+// The --save-state and --report files of a run. They are opened before anything renders, so that
+// an existing file without --force stops the run at once, and written at the end.
+class RunRecordFiles
+{
+public:
+    explicit RunRecordFiles (const RenderOptions& options);
+
+    // Writes the state and the report of these files, then holds SIGINT and SIGTERM until the
+    // program ends and moves both into place: anything committed after this joins the same set.
+    void commit (const PluginSettings& settings, const juce::Array<juce::var>& fileReports);
+
+private:
+    const RenderOptions& options;
+    std::optional<SafeOutputFile> stateFile, reportFile;
+};

@@ -1,0 +1,67 @@
+#include "settings/PluginSettings.h"
+
+#include "settings/StateFile.h"
+#include "settings/TypedValues.h"
+#include "PresetState.h"
+#include "files/RawNames.h"
+
+#include <iostream>
+
+namespace
+{
+    void applyStateAndPreset (HalvekAudioProcessor& processor, const PluginSettings& settings)
+    {
+        if (settings.state)
+            restoreState (processor, *settings.state, *settings.stateFile);
+
+        // Made from the bank by the same code as the plug-in's preset files: it passes the restore.
+        if (settings.preset)
+            processor.setStateInformation (settings.preset->getData(), static_cast<int> (settings.preset->getSize()));
+    }
+}
+
+PluginSettings checkSettings (const RenderOptions& options)
+{
+    PluginSettings settings;
+    settings.values = options.settings;
+    settings.stateFile = options.stateToLoad;
+
+    if (options.stateToLoad)
+        settings.state = readStateFile (*options.stateToLoad);
+
+    if (options.preset)
+        settings.preset = presetState (*findFactoryPreset (*options.preset));
+
+    HalvekAudioProcessor processor;
+    applyStateAndPreset (processor, settings);
+
+    for (const auto& [id, text] : settings.values)
+        if (const auto note = applySetting (processor, id, text); note.isNotEmpty())
+            std::cerr << "note: " << rawBytesOf (note) << std::endl;
+
+    return settings;
+}
+
+void applySettings (HalvekAudioProcessor& processor, const PluginSettings& settings)
+{
+    applyStateAndPreset (processor, settings);
+
+    for (const auto& [id, text] : settings.values)
+        applySetting (processor, id, text);
+
+    if (settings.jobPreset)
+        processor.setStateInformation (settings.jobPreset->getData(), static_cast<int> (settings.jobPreset->getSize()));
+
+    for (const auto& [id, text] : settings.jobValues)
+        applySetting (processor, id, text);
+}
+
+juce::MemoryBlock stateBlock (const PluginSettings& settings)
+{
+    HalvekAudioProcessor processor;
+    applySettings (processor, settings);
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "RenderCommand.h"
-
-// Renders with the settings' Output moved until the output lands on options.targetLufs (see
-// aimAtLoudness); renderOnce makes one complete render, its files pending. The result holds the
-// settings of the render kept, Output included, and the target reached.
-RenderedFile renderToTarget (const RenderOptions& options, const RenderSettings& settings,
-                             const std::function<RenderedFile (const RenderSettings&)>& renderOnce);
