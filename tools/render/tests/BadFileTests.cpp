@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <tuple>
 
 namespace
 {
@@ -119,7 +120,9 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
         }
 
         EXPECT_EQ (results[0].first, results[1].first) << name;
-        EXPECT_TRUE (results[0].second == results[1].second) << name;
+        // Refused renders write nothing, and JUCE compares two empty blocks through memcmp on null.
+        const auto& [first, second] = std::tie (results[0].second, results[1].second);
+        EXPECT_TRUE (first.getSize() == second.getSize() && (first.getSize() == 0 || first == second)) << name;
         ++checked;
     }
 
