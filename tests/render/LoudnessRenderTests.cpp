@@ -3,6 +3,7 @@
 
 #include "LoudnessMeter.h"
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,9 @@ namespace
 {
     constexpr double sampleRate = 44100.0;
 
-    class LoudnessRender : public ::testing::Test
+    class LoudnessRender : public ScratchFolder
     {
     protected:
-        LoudnessRender() { folder.createDirectory(); }
-        ~LoudnessRender() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
-
         ProgramRun render (const juce::String& in, const juce::String& out, const juce::StringArray& extra)
         {
             juce::StringArray arguments { path (in), path (out) };
@@ -33,9 +28,6 @@ namespace
         }
 
         juce::var report (const juce::String& name) const { return juce::JSON::parse (file (name)); }
-
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-loudness-render-test", "");
     };
 
     // Two seconds: enough 400 ms blocks for a steady integrated loudness.

@@ -1,4 +1,5 @@
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,27 +10,9 @@ namespace
     constexpr double sampleRate = 44100.0;
     constexpr int testLength = 6000;
 
-    // A fresh folder per test, removed afterwards.
-    class RenderTest : public ::testing::Test
+    class RenderTest : public ScratchFolder
     {
     protected:
-        RenderTest() { folder.createDirectory(); }
-        ~RenderTest() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
-
-        juce::StringArray folderContents() const
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-                names.add (entry.getFileName());
-
-            names.sort (false);
-            return names;
-        }
-
         juce::AudioBuffer<float> writeInput (const juce::String& name, int numChannels, int bits, int length = testLength)
         {
             auto signal = testSignal (numChannels, length);
@@ -45,8 +28,6 @@ namespace
         }
 
         const juce::ScopedJuceInitialiser_GUI juceRunning;
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-render-test", "");
     };
 
     juce::String formatNameFor (const juce::String& fileName)
@@ -174,7 +155,7 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         { { "@missing.wav", "@kept.wav", "--force" }, 1, "no such file" },
     };
 
-    const auto before = folderContents();
+    const auto before = contents();
 
     for (const auto& testCase : cases)
     {
@@ -189,7 +170,7 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         EXPECT_EQ (run.exitCode, testCase.exitCode) << description << "\n" << run.output;
         EXPECT_TRUE (run.output.contains (testCase.message)) << description << "\n" << run.output;
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << description << "\n" << run.output;
-        EXPECT_EQ (folderContents(), before) << description;
+        EXPECT_EQ (contents(), before) << description;
         EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me") << description;
     }
 }
