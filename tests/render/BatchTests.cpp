@@ -16,15 +16,15 @@ namespace
         void SetUp() override
         {
             file ("music").createDirectory();
-            writeAudioFile (file ("music/a.wav"), testSignal (2, 30000), sampleRate, 16);
-            writeAudioFile (file ("music/b.flac"), testSignal (1, 7000), sampleRate, 24);
-            writeAudioFile (file ("music/c.aif"), testSignal (2, 5000), sampleRate, 16);
+            writeAudioFile (file ("music/a.wav"), test::makeSignal (2, 30000), sampleRate, 16);
+            writeAudioFile (file ("music/b.flac"), test::makeSignal (1, 7000), sampleRate, 24);
+            writeAudioFile (file ("music/c.aif"), test::makeSignal (2, 5000), sampleRate, 16);
             file ("music/notes.txt").replaceWithText ("not audio");
-            writeAudioFile (file ("music/.hidden.wav"), testSignal (1, 3000), sampleRate, 16);
+            writeAudioFile (file ("music/.hidden.wav"), test::makeSignal (1, 3000), sampleRate, 16);
             file ("music/sub").createDirectory();
-            writeAudioFile (file ("music/sub/d.wav"), testSignal (1, 3000), sampleRate, 16);
+            writeAudioFile (file ("music/sub/d.wav"), test::makeSignal (1, 3000), sampleRate, 16);
             file ("other").createDirectory();
-            writeAudioFile (file ("other/a.wav"), testSignal (1, 3000), sampleRate, 16);
+            writeAudioFile (file ("other/a.wav"), test::makeSignal (1, 3000), sampleRate, 16);
             file ("bad.wav").replaceWithText ("RIFF, but not really");
         }
     };

@@ -33,7 +33,7 @@ namespace
     // Two seconds: enough 400 ms blocks for a steady integrated loudness.
     juce::AudioBuffer<float> twoSeconds (float gain = 1.0f)
     {
-        auto signal = testSignal (2, static_cast<int> (2 * sampleRate));
+        auto signal = test::makeSignal (2, static_cast<int> (2 * sampleRate));
         signal.applyGain (gain);
         return signal;
     }
@@ -142,7 +142,7 @@ TEST_F (LoudnessRender, UnmeasurableInputsKeepTheRenderedLevel)
 
     const Case cases[] {
         { "one second of silence", silence },
-        { "100 ms of signal", testSignal (2, static_cast<int> (0.1 * sampleRate)) },
+        { "100 ms of signal", test::makeSignal (2, static_cast<int> (0.1 * sampleRate)) },
     };
 
     for (const auto& testCase : cases)
@@ -173,7 +173,7 @@ TEST_F (LoudnessRender, UnmeasurableInputsKeepTheRenderedLevel)
 
 TEST_F (LoudnessRender, ReportHoldsTheFiguresOfTheSummary)
 {
-    writeAudioFile (file ("in.flac"), testSignal (1, static_cast<int> (4 * sampleRate)), sampleRate, 16);
+    writeAudioFile (file ("in.flac"), test::makeSignal (1, static_cast<int> (4 * sampleRate)), sampleRate, 16);
     const auto run = render ("in.flac", "out.wav", { "--set", "drive=9", "--set", "oversample=4x", "--report", path ("report.json") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 

@@ -14,8 +14,8 @@ namespace
         void SetUp() override
         {
             file ("out").createDirectory();
-            writeAudioFile (file ("in.wav"), testSignal (1, 2000), 44100.0, 16);
-            writeAudioFile (file ("other.wav"), testSignal (2, 2000), 44100.0, 16);
+            writeAudioFile (file ("in.wav"), test::makeSignal (1, 2000), 44100.0, 16);
+            writeAudioFile (file ("other.wav"), test::makeSignal (2, 2000), 44100.0, 16);
         }
 
         ProgramRun runManifest (const juce::String& text, const juce::StringArray& extra = {}) const

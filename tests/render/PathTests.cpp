@@ -80,7 +80,7 @@ namespace
     protected:
         void SetUp() override
         {
-            writeAudioFile (file ("in.wav"), testSignal (2, 3000), 44100.0, 16);
+            writeAudioFile (file ("in.wav"), test::makeSignal (2, 3000), 44100.0, 16);
             file ("kept.wav").replaceWithText ("keep me");
             file ("folder.wav").createDirectory();
             ASSERT_EQ (::mkfifo (path ("fifo.wav").c_str(), 0600), 0);
@@ -276,7 +276,7 @@ namespace
 TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
 {
     // Long enough at 16x with small blocks to be caught while rendering.
-    writeAudioFile (file ("long.wav"), testSignal (2, 44100 * 60), 44100.0, 16);
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
 
     for (const auto [signal, status] : { std::pair { SIGINT, 130 }, std::pair { SIGTERM, 143 } })
     {
@@ -303,7 +303,7 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
 
 TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
 {
-    writeAudioFile (file ("long.wav"), testSignal (2, 44100 * 60), 44100.0, 16);
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
     file ("out").createDirectory();
 
     const auto child = startRenderer ({ path ("in.wav"), path ("long.wav"), "--out-dir", path ("out"), "-j", "2",

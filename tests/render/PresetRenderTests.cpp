@@ -26,7 +26,7 @@ namespace
     protected:
         PresetRenderTest()
         {
-            writeAudioFile (file ("in.wav"), testSignal (2, 6000), sampleRate, 32);
+            writeAudioFile (file ("in.wav"), test::makeSignal (2, 6000), sampleRate, 32);
             input = readAudioFile (file ("in.wav")).samples;
         }
 

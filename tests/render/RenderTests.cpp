@@ -15,7 +15,7 @@ namespace
     protected:
         juce::AudioBuffer<float> writeInput (const juce::String& name, int numChannels, int bits, int length = testLength)
         {
-            auto signal = testSignal (numChannels, length);
+            auto signal = test::makeSignal (numChannels, length);
             writeAudioFile (file (name), signal, sampleRate, bits);
             return readAudioFile (file (name)).samples; // as stored, quantised to the file's bit depth
         }
@@ -301,7 +301,7 @@ TEST_F (RenderTest, OddSampleRatesAndLengthsKeepTheirShape)
     for (const auto& [rate, length, output] : { Case { 96000.0, 1, "out.flac" }, Case { 22050.0, 3001, "out.flac" },
                                                 Case { 8000.0, 512, "out.flac" }, Case { 768000.0, 1025, "out.wav" } })
     {
-        writeAudioFile (file ("in.wav"), testSignal (2, length), rate, 24);
+        writeAudioFile (file ("in.wav"), test::makeSignal (2, length), rate, 24);
         const auto run = render ("in.wav", output, { "--set", "oversample=2x", "--set", "drive=6", "--force" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
@@ -334,7 +334,7 @@ TEST_F (RenderTest, EveryReadableFormatRendersWhatDecodes)
 
     for (const auto& testCase : cases)
     {
-        writeAudioFile (file (testCase.input), testSignal (2, testLength), testCase.rate, testCase.bits);
+        writeAudioFile (file (testCase.input), test::makeSignal (2, testLength), testCase.rate, testCase.bits);
         const auto decoded = readAudioFile (file (testCase.input));
         ASSERT_GT (decoded.samples.getNumSamples(), 0) << testCase.input;
 
