@@ -45,10 +45,12 @@ function(corvane_add_test name)
         set(filter TEST_FILTER "${arg_FILTER}")
     endif()
 
-    # A program may be registered twice with different filters: each registration lists its own tests.
-    get_property(count DIRECTORY PROPERTY TEST_INCLUDE_FILES)
-    list(LENGTH count count)
-    set(test_list "${name}_${count}_tests")
+    # A program may be registered twice with different filters: each registration lists its own tests,
+    # named by its filter, not by its place among the folder's registrations: the list a build
+    # discovered keeps its name when registrations are added or moved, and so keeps its labels.
+    string(MD5 filter_key "${arg_FILTER}")
+    string(SUBSTRING "${filter_key}" 0 8 filter_key)
+    set(test_list "${name}_${filter_key}_tests")
 
     gtest_discover_tests(${name}
         TEST_PREFIX "${arg_AREA}."

@@ -24,7 +24,7 @@ cmake --build build/fuzz -j "$(nproc)" --target $(printf "corvane_%s_fuzzer " "$
 file_seeds() {
     rm -rf build/fuzz/file-seeds build/fuzz/bad-audio
     mkdir -p build/fuzz/file-seeds
-    python3 tools/render/tests/corpus/make-corpus.py build/fuzz/bad-audio demo/loop.flac
+    python3 tests/render/corpus/make-corpus.py build/fuzz/bad-audio demo/loop.flac
     local choice=0 seed
     for seed in tests/fixtures/render/input/* build/fuzz/bad-audio/*; do
         [[ "$seed" == *.tsv ]] && continue

@@ -3,6 +3,7 @@
 // the input under another name, and a stop by signal.
 
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -74,13 +75,12 @@ namespace
     }
 
     // A folder laid out the same way for every case.
-    class PathCases : public ::testing::Test
+    class PathCases : public ScratchFolder
     {
     protected:
         void SetUp() override
         {
-            folder.createDirectory();
-            writeAudioFile (file ("in.wav"), testSignal (2, 3000), 44100.0, 16);
+            writeAudioFile (file ("in.wav"), test::makeSignal (2, 3000), 44100.0, 16);
             file ("kept.wav").replaceWithText ("keep me");
             file ("folder.wav").createDirectory();
             ASSERT_EQ (::mkfifo (path ("fifo.wav").c_str(), 0600), 0);
@@ -104,10 +104,6 @@ namespace
             file ("big.state").replaceWithData (big.getData(), big.getSize());
         }
 
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-
         // Any name, as bytes: the folder's own name is plain ASCII.
         std::string folderPath() const { return folder.getFullPathName().toStdString(); }
         std::string path (const std::string& name) const { return folderPath() + "/" + name; }
@@ -121,9 +117,6 @@ namespace
 
             return resolved;
         }
-
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-path-test", "");
     };
 }
 
@@ -181,7 +174,7 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
 
     for (const auto& testCase : cases)
     {
-        TearDown();
+        scratch.empty();
         SetUp();
         const auto before = listing (folderPath());
         std::string description;
@@ -283,7 +276,7 @@ namespace
 TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
 {
     // Long enough at 16x with small blocks to be caught while rendering.
-    writeAudioFile (file ("long.wav"), testSignal (2, 44100 * 60), 44100.0, 16);
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
 
     for (const auto [signal, status] : { std::pair { SIGINT, 130 }, std::pair { SIGTERM, 143 } })
     {
@@ -310,7 +303,7 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
 
 TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
 {
-    writeAudioFile (file ("long.wav"), testSignal (2, 44100 * 60), 44100.0, 16);
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
     file ("out").createDirectory();
 
     const auto child = startRenderer ({ path ("in.wav"), path ("long.wav"), "--out-dir", path ("out"), "-j", "2",

@@ -3,6 +3,7 @@
 // rendered to exactly the frames that decode with the summary line alone (no decoder's notes).
 
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,21 +45,19 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
     const auto outcomes = corpusLines();
     ASSERT_GE (outcomes.size(), 90);
 
-    const auto folder = juce::File::createTempFile ("corvane-bad-files");
-
     for (const auto& line : outcomes)
     {
         const auto fields = juce::StringArray::fromTokens (line, "\t", "");
         const auto& name = fields[0];
         const auto input = corpus.getChildFile (name);
-        const auto output = folder.getChildFile ("out.wav");
 
         // Where a damaged file ends must not depend on the block size.
         for (const auto* blockSize : { "512", "61" })
         {
             const auto description = name + " with blocks of " + blockSize;
-            folder.deleteRecursively();
-            folder.createDirectory();
+            const TemporaryFolder scratch;
+            const auto& folder = scratch.folder;
+            const auto output = folder.getChildFile ("out.wav");
 
             // Seconds would be plenty; a hang shows as a time-out here, not as a stuck test run.
             const auto run = runRenderer ({ input.getFullPathName(), output.getFullPathName(), "--set", "oversample=4x",
@@ -86,8 +85,6 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
             }
         }
     }
-
-    folder.deleteRecursively();
 }
 
 // Damaged Vorbis and Opus streams once decoded to whatever memory held: rendered with the heap
@@ -95,7 +92,6 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
 TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
 {
     const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
-    const auto folder = juce::File::createTempFile ("corvane-heap");
     int checked = 0;
 
     for (const auto& line : corpusLines())
@@ -109,9 +105,8 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
 
         for (const auto fill : { 85, 165 })
         {
-            folder.deleteRecursively();
-            folder.createDirectory();
-            const auto output = folder.getChildFile ("out.wav");
+            const TemporaryFolder scratch;
+            const auto output = scratch.folder.getChildFile ("out.wav");
             const ScopedMallocPerturb perturb (fill);
             const auto run = runRenderer ({ corpus.getChildFile (name).getFullPathName(), output.getFullPathName() }, 30000);
             juce::MemoryBlock written;
@@ -127,5 +122,4 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
     }
 
     EXPECT_GE (checked, 14);
-    folder.deleteRecursively();
 }

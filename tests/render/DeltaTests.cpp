@@ -38,7 +38,7 @@ namespace
 
 TEST_F (Delta, InputPlusDeltaIsTheOutputAtEveryChoiceAndAfterMatching)
 {
-    writeAudioFile (file ("in.wav"), testSignal (2, static_cast<int> (sampleRate)), sampleRate, 24);
+    writeAudioFile (file ("in.wav"), test::makeSignal (2, static_cast<int> (sampleRate)), sampleRate, 24);
 
     for (const auto* oversample : { "OFF", "2x", "4x", "8x", "16x" })
         for (const auto matched : { false, true })
@@ -61,7 +61,7 @@ TEST_F (Delta, InputPlusDeltaIsTheOutputAtEveryChoiceAndAfterMatching)
 // output of the other sign); the delta is then the nearest float, and the sum within its last bit.
 TEST_F (Delta, OfAFloatOutputAddsBackToWithinTheLastBitOfTheDelta)
 {
-    writeAudioFile (file ("in.wav"), testSignal (2, static_cast<int> (sampleRate)), sampleRate, 32);
+    writeAudioFile (file ("in.wav"), test::makeSignal (2, static_cast<int> (sampleRate)), sampleRate, 32);
     const auto run = runRenderer ({ path ("in.wav"), path ("out.wav"), "--set", "drive=18", "--set", "color=R", "--set", "oversample=16x",
                                     "--delta", path ("delta.wav") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -80,7 +80,7 @@ TEST_F (Delta, OfAFloatOutputAddsBackToWithinTheLastBitOfTheDelta)
 
 TEST_F (Delta, IsTheOutputAsRoundedToItsDepthAndAtTheTarget)
 {
-    writeAudioFile (file ("in.wav"), testSignal (1, static_cast<int> (sampleRate)), sampleRate, 16);
+    writeAudioFile (file ("in.wav"), test::makeSignal (1, static_cast<int> (sampleRate)), sampleRate, 16);
     const auto run = runRenderer ({ path ("in.wav"), path ("out.wav"), "--set", "drive=6", "--target-loudness", "-20",
                                     "--delta", path ("delta.wav") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
@@ -90,7 +90,7 @@ TEST_F (Delta, IsTheOutputAsRoundedToItsDepthAndAtTheTarget)
 
 TEST_F (Delta, IsRefusedWhereItCannotBeWritten)
 {
-    writeAudioFile (file ("in.wav"), testSignal (2, 4800), sampleRate, 24);
+    writeAudioFile (file ("in.wav"), test::makeSignal (2, 4800), sampleRate, 24);
 
     const struct
     {

@@ -2,24 +2,21 @@
 // and shards that between them render every job once.
 
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    class Manifest : public ::testing::Test
+    class Manifest : public ScratchFolder
     {
     protected:
         void SetUp() override
         {
             file ("out").createDirectory();
-            writeAudioFile (file ("in.wav"), testSignal (1, 2000), 44100.0, 16);
-            writeAudioFile (file ("other.wav"), testSignal (2, 2000), 44100.0, 16);
+            writeAudioFile (file ("in.wav"), test::makeSignal (1, 2000), 44100.0, 16);
+            writeAudioFile (file ("other.wav"), test::makeSignal (2, 2000), 44100.0, 16);
         }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
         ProgramRun runManifest (const juce::String& text, const juce::StringArray& extra = {}) const
         {
@@ -28,20 +25,6 @@ namespace
             arguments.addArray (extra);
             return runRenderer (arguments);
         }
-
-        juce::StringArray outputs() const
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : file ("out").findChildFiles (juce::File::findFilesAndDirectories, false))
-                names.add (entry.getFileName());
-
-            names.sort (false);
-            return names;
-        }
-
-        // A name of its own: ctest runs these tests as processes side by side.
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("corvane-manifest-test-" + juce::Uuid().toString());
     };
 }
 
@@ -82,14 +65,14 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
 
         EXPECT_EQ (run.exitCode, 2) << testCase.description << "\n" << run.output;
         EXPECT_TRUE (run.output.contains (testCase.message)) << testCase.description << ": " << testCase.message << "\n" << run.output;
-        EXPECT_TRUE (outputs().isEmpty()) << testCase.description;
+        EXPECT_TRUE (contents ("out").isEmpty()) << testCase.description;
     }
 
     // Comments, blank lines, CRLF ends and settings that override --set all pass.
     const auto run = runManifest ("# catalogue\r\n\r\nin.wav\tout/a.wav\tdrive=6\r\n   \n" + file ("other.wav").getFullPathName() + "\tout/b.flac\n",
                                   { "--set", "drive=2", "--report", file ("report.json").getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (outputs(), juce::StringArray ({ "a.wav", "b.flac" }));
+    EXPECT_EQ (contents ("out"), juce::StringArray ({ "a.wav", "b.flac" }));
 
     const auto report = juce::JSON::parse (file ("report.json"));
     EXPECT_EQ (report["files"][0]["manifest_line"], juce::var (3));
@@ -137,7 +120,7 @@ TEST_F (Manifest, WrongCommandLinesAreRefused)
         const auto run = runRenderer (arguments);
         EXPECT_NE (run.exitCode, 0) << arguments.joinIntoString (" ");
         EXPECT_TRUE (run.output.contains (message)) << message << "\n" << run.output;
-        EXPECT_TRUE (outputs().isEmpty()) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (contents ("out").isEmpty()) << arguments.joinIntoString (" ");
     }
 }
 
@@ -171,14 +154,14 @@ TEST_F (Manifest, ShardsRenderEveryJobExactlyOnce)
 
             juce::StringArray added;
 
-            for (const auto& name : outputs())
+            for (const auto& name : contents ("out"))
                 if (! seen.contains (name))
                     added.add (name);
 
             added.sort (true);
             expected.sort (true);
             EXPECT_EQ (added, expected) << shard;
-            seen = outputs();
+            seen = contents ("out");
         }
 
         EXPECT_EQ (seen.size(), numJobs) << "over " << count << " shards";

@@ -3,6 +3,7 @@
 
 #include "FactoryPresets.h"
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,19 +21,14 @@ namespace
                  { "mix", juce::String (preset.mix) }, { "output", juce::String (preset.output) } };
     }
 
-    class PresetRenderTest : public ::testing::Test
+    class PresetRenderTest : public ScratchFolder
     {
     protected:
         PresetRenderTest()
         {
-            folder.createDirectory();
-            writeAudioFile (file ("in.wav"), testSignal (2, 6000), sampleRate, 32);
+            writeAudioFile (file ("in.wav"), test::makeSignal (2, 6000), sampleRate, 32);
             input = readAudioFile (file ("in.wav")).samples;
         }
-
-        ~PresetRenderTest() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
         ProgramRun render (const juce::StringArray& options)
         {
@@ -44,8 +40,6 @@ namespace
         juce::AudioBuffer<float> output() const { return readAudioFile (file ("out.wav")).samples; }
 
         const juce::ScopedJuceInitialiser_GUI juceRunning;
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-preset-test", "");
         juce::AudioBuffer<float> input;
     };
 }

@@ -1,4 +1,5 @@
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,30 +10,12 @@ namespace
     constexpr double sampleRate = 44100.0;
     constexpr int testLength = 6000;
 
-    // A fresh folder per test, removed afterwards.
-    class RenderTest : public ::testing::Test
+    class RenderTest : public ScratchFolder
     {
     protected:
-        RenderTest() { folder.createDirectory(); }
-        ~RenderTest() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
-
-        juce::StringArray folderContents() const
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false))
-                names.add (entry.getFileName());
-
-            names.sort (false);
-            return names;
-        }
-
         juce::AudioBuffer<float> writeInput (const juce::String& name, int numChannels, int bits, int length = testLength)
         {
-            auto signal = testSignal (numChannels, length);
+            auto signal = test::makeSignal (numChannels, length);
             writeAudioFile (file (name), signal, sampleRate, bits);
             return readAudioFile (file (name)).samples; // as stored, quantised to the file's bit depth
         }
@@ -45,8 +28,6 @@ namespace
         }
 
         const juce::ScopedJuceInitialiser_GUI juceRunning;
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-render-test", "");
     };
 
     juce::String formatNameFor (const juce::String& fileName)
@@ -174,7 +155,7 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         { { "@missing.wav", "@kept.wav", "--force" }, 1, "no such file" },
     };
 
-    const auto before = folderContents();
+    const auto before = contents();
 
     for (const auto& testCase : cases)
     {
@@ -189,7 +170,7 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         EXPECT_EQ (run.exitCode, testCase.exitCode) << description << "\n" << run.output;
         EXPECT_TRUE (run.output.contains (testCase.message)) << description << "\n" << run.output;
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << description << "\n" << run.output;
-        EXPECT_EQ (folderContents(), before) << description;
+        EXPECT_EQ (contents(), before) << description;
         EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me") << description;
     }
 }
@@ -320,7 +301,7 @@ TEST_F (RenderTest, OddSampleRatesAndLengthsKeepTheirShape)
     for (const auto& [rate, length, output] : { Case { 96000.0, 1, "out.flac" }, Case { 22050.0, 3001, "out.flac" },
                                                 Case { 8000.0, 512, "out.flac" }, Case { 768000.0, 1025, "out.wav" } })
     {
-        writeAudioFile (file ("in.wav"), testSignal (2, length), rate, 24);
+        writeAudioFile (file ("in.wav"), test::makeSignal (2, length), rate, 24);
         const auto run = render ("in.wav", output, { "--set", "oversample=2x", "--set", "drive=6", "--force" });
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
@@ -353,7 +334,7 @@ TEST_F (RenderTest, EveryReadableFormatRendersWhatDecodes)
 
     for (const auto& testCase : cases)
     {
-        writeAudioFile (file (testCase.input), testSignal (2, testLength), testCase.rate, testCase.bits);
+        writeAudioFile (file (testCase.input), test::makeSignal (2, testLength), testCase.rate, testCase.bits);
         const auto decoded = readAudioFile (file (testCase.input));
         ASSERT_GT (decoded.samples.getNumSamples(), 0) << testCase.input;
 

@@ -11,7 +11,7 @@ class Compare : public ScratchFolder
 
 TEST_F (Compare, DrawsTwoFilesOfTheSameRate)
 {
-    writeAudioFile (file ("a.wav"), testSignal (2, 4 * 48000), 48000.0, 24);
+    writeAudioFile (file ("a.wav"), test::makeSignal (2, 4 * 48000), 48000.0, 24);
     ASSERT_EQ (runRenderer ({ path ("a.wav"), path ("b.wav"), "--set", "drive=12", "--set", "color=S" }).exitCode, 0);
 
     const auto run = runRenderer ({ "compare", path ("a.wav"), path ("b.wav"), "--out", path ("") });
@@ -23,9 +23,9 @@ TEST_F (Compare, DrawsTwoFilesOfTheSameRate)
 
 TEST_F (Compare, RefusesFilesThatDoNotMatchWritingNothing)
 {
-    writeAudioFile (file ("stereo.wav"), testSignal (2, 48000), 48000.0, 16);
-    writeAudioFile (file ("mono.wav"), testSignal (1, 48000), 48000.0, 16);
-    writeAudioFile (file ("44k.wav"), testSignal (2, 44100), 44100.0, 16);
+    writeAudioFile (file ("stereo.wav"), test::makeSignal (2, 48000), 48000.0, 16);
+    writeAudioFile (file ("mono.wav"), test::makeSignal (1, 48000), 48000.0, 16);
+    writeAudioFile (file ("44k.wav"), test::makeSignal (2, 44100), 44100.0, 16);
 
     const struct
     {

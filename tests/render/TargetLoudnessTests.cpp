@@ -30,7 +30,7 @@ namespace
     protected:
         void writeInput (const TargetCase& testCase)
         {
-            auto signal = testSignal (testCase.channels, static_cast<int> (2 * testCase.sampleRate));
+            auto signal = test::makeSignal (testCase.channels, static_cast<int> (2 * testCase.sampleRate));
             signal.applyGain (testCase.gain);
             writeAudioFile (file ("in.wav"), signal, testCase.sampleRate, 24);
         }

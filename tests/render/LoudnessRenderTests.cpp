@@ -3,6 +3,7 @@
 
 #include "loudness/LoudnessMeter.h"
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,9 @@ namespace
 {
     constexpr double sampleRate = 44100.0;
 
-    class LoudnessRender : public ::testing::Test
+    class LoudnessRender : public ScratchFolder
     {
     protected:
-        LoudnessRender() { folder.createDirectory(); }
-        ~LoudnessRender() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
-
         ProgramRun render (const juce::String& in, const juce::String& out, const juce::StringArray& extra)
         {
             juce::StringArray arguments { path (in), path (out) };
@@ -33,15 +28,12 @@ namespace
         }
 
         juce::var report (const juce::String& name) const { return juce::JSON::parse (file (name)); }
-
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-loudness-render-test", "");
     };
 
     // Two seconds: enough 400 ms blocks for a steady integrated loudness.
     juce::AudioBuffer<float> twoSeconds (float gain = 1.0f)
     {
-        auto signal = testSignal (2, static_cast<int> (2 * sampleRate));
+        auto signal = test::makeSignal (2, static_cast<int> (2 * sampleRate));
         signal.applyGain (gain);
         return signal;
     }
@@ -150,7 +142,7 @@ TEST_F (LoudnessRender, UnmeasurableInputsKeepTheRenderedLevel)
 
     const Case cases[] {
         { "one second of silence", silence },
-        { "100 ms of signal", testSignal (2, static_cast<int> (0.1 * sampleRate)) },
+        { "100 ms of signal", test::makeSignal (2, static_cast<int> (0.1 * sampleRate)) },
     };
 
     for (const auto& testCase : cases)
@@ -181,7 +173,7 @@ TEST_F (LoudnessRender, UnmeasurableInputsKeepTheRenderedLevel)
 
 TEST_F (LoudnessRender, ReportHoldsTheFiguresOfTheSummary)
 {
-    writeAudioFile (file ("in.flac"), testSignal (1, static_cast<int> (4 * sampleRate)), sampleRate, 16);
+    writeAudioFile (file ("in.flac"), test::makeSignal (1, static_cast<int> (4 * sampleRate)), sampleRate, 16);
     const auto run = render ("in.flac", "out.wav", { "--set", "drive=9", "--set", "oversample=4x", "--report", path ("report.json") });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
@@ -253,7 +245,7 @@ TEST_F (LoudnessRender, ReportIsRefusedWhereItWouldHarmAFile)
 // many times, the figures must be the same to the last digit.
 TEST_F (LoudnessRender, FiguresMeasuredOnASecondThreadAreThoseOfABatch)
 {
-    writeAudioFile (file ("in.wav"), testSignal (2, static_cast<int> (12 * sampleRate)), sampleRate, 24);
+    writeAudioFile (file ("in.wav"), test::makeSignal (2, static_cast<int> (12 * sampleRate)), sampleRate, 24);
     file ("batch").createDirectory();
     const auto single = render ("in.wav", "out.wav", { "--report", path ("single.json") });
     ASSERT_EQ (single.exitCode, 0) << single.output;

@@ -2,6 +2,7 @@
 // is said about each, and that nothing that existed is touched.
 
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,51 +10,23 @@ namespace
 {
     constexpr double sampleRate = 44100.0;
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
-    }
-
-    class BatchRender : public ::testing::Test
+    class BatchRender : public ScratchFolder
     {
     protected:
         void SetUp() override
         {
-            folder.createDirectory();
             file ("music").createDirectory();
-            writeAudioFile (file ("music/a.wav"), testSignal (2, 30000), sampleRate, 16);
-            writeAudioFile (file ("music/b.flac"), testSignal (1, 7000), sampleRate, 24);
-            writeAudioFile (file ("music/c.aif"), testSignal (2, 5000), sampleRate, 16);
+            writeAudioFile (file ("music/a.wav"), test::makeSignal (2, 30000), sampleRate, 16);
+            writeAudioFile (file ("music/b.flac"), test::makeSignal (1, 7000), sampleRate, 24);
+            writeAudioFile (file ("music/c.aif"), test::makeSignal (2, 5000), sampleRate, 16);
             file ("music/notes.txt").replaceWithText ("not audio");
-            writeAudioFile (file ("music/.hidden.wav"), testSignal (1, 3000), sampleRate, 16);
+            writeAudioFile (file ("music/.hidden.wav"), test::makeSignal (1, 3000), sampleRate, 16);
             file ("music/sub").createDirectory();
-            writeAudioFile (file ("music/sub/d.wav"), testSignal (1, 3000), sampleRate, 16);
+            writeAudioFile (file ("music/sub/d.wav"), test::makeSignal (1, 3000), sampleRate, 16);
             file ("other").createDirectory();
-            writeAudioFile (file ("other/a.wav"), testSignal (1, 3000), sampleRate, 16);
+            writeAudioFile (file ("other/a.wav"), test::makeSignal (1, 3000), sampleRate, 16);
             file ("bad.wav").replaceWithText ("RIFF, but not really");
         }
-
-        void TearDown() override { folder.deleteRecursively(); }
-
-        juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
-        juce::String path (const juce::String& name) const { return file (name).getFullPathName(); }
-
-        // Everything in the folder, hidden files included (a temporary file left would show).
-        juce::StringArray contentsOf (const juce::String& name) const
-        {
-            juce::StringArray names;
-
-            for (const auto& entry : file (name).findChildFiles (juce::File::findFilesAndDirectories, false))
-                names.add (entry.getFileName());
-
-            names.sort (false);
-            return names;
-        }
-
-        const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                      .getNonexistentChildFile ("corvane-batch-test", "");
     };
 }
 
@@ -111,7 +84,7 @@ TEST_F (BatchRender, EachFileIsRenderedOrNamedWithItsReason)
         const auto run = runRenderer (arguments);
 
         EXPECT_EQ (run.exitCode, testCase.exitCode) << testCase.description << "\n" << run.output;
-        EXPECT_EQ (contentsOf ("out"), testCase.outputs) << testCase.description << "\n" << run.output;
+        EXPECT_EQ (contents ("out"), testCase.outputs) << testCase.description << "\n" << run.output;
 
         for (const auto& message : testCase.messages)
             EXPECT_TRUE (run.output.contains (message)) << testCase.description << ": " << message << "\n" << run.output;
@@ -152,10 +125,10 @@ TEST_F (BatchRender, ParallelRendersAreTheSingleFileRenders)
         arguments.addArray (settings);
         ASSERT_EQ (runRenderer (arguments).exitCode, 0) << name;
 
-        const auto alone = bytesOf (file ("alone-" + juce::String (name)));
+        const auto alone = bytesOf ("alone-" + juce::String (name));
         EXPECT_GT (alone.getSize(), 1000u) << name;
-        EXPECT_TRUE (bytesOf (file ("out-1/" + juce::String (name))) == alone) << name << " with -j 1";
-        EXPECT_TRUE (bytesOf (file ("out-4/" + juce::String (name))) == alone) << name << " with -j 4";
+        EXPECT_TRUE (bytesOf ("out-1/" + juce::String (name)) == alone) << name << " with -j 1";
+        EXPECT_TRUE (bytesOf ("out-4/" + juce::String (name)) == alone) << name << " with -j 4";
     }
 }
 
@@ -175,7 +148,7 @@ TEST_F (BatchRender, ReportAndStateCoverTheWholeBatch)
     EXPECT_EQ (report["parameters"]["drive"].toString(), "3.00");
 
     const auto state = stateWith ({ { "drive", "3" } });
-    EXPECT_TRUE (bytesOf (file ("used.state")) == state);
+    EXPECT_TRUE (bytesOf ("used.state") == state);
 }
 
 TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
@@ -199,6 +172,6 @@ TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
         const auto run = runRenderer (arguments);
         EXPECT_NE (run.exitCode, 0) << arguments.joinIntoString (" ");
         EXPECT_TRUE (run.output.contains (message)) << message << "\n" << run.output;
-        EXPECT_TRUE (contentsOf ("out").isEmpty()) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (contents ("out").isEmpty()) << arguments.joinIntoString (" ");
     }
 }

@@ -90,24 +90,6 @@ ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs
     return run;
 }
 
-juce::AudioBuffer<float> testSignal (int numChannels, int numSamples)
-{
-    juce::AudioBuffer<float> signal (numChannels, numSamples);
-    juce::Random noise (42);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const auto t = i / 44100.0;
-            const auto value = 0.45 * std::sin (juce::MathConstants<double>::twoPi * (110.0 + 20.0 * channel) * t)
-                               + 0.25 * std::sin (juce::MathConstants<double>::twoPi * 2750.0 * t)
-                               + 0.02 * (noise.nextDouble() - 0.5);
-            signal.setSample (channel, i, static_cast<float> (value));
-        }
-
-    return signal;
-}
-
 namespace
 {
     int soundFileFormat (const juce::File& file, int bits)

@@ -19,7 +19,7 @@ namespace
         {
             file ("one").createDirectory();
             file ("four").createDirectory();
-            writeAudioFile (file ("in.wav"), testSignal (2, static_cast<int> (sampleRate)), sampleRate, 24);
+            writeAudioFile (file ("in.wav"), test::makeSignal (2, static_cast<int> (sampleRate)), sampleRate, 24);
         }
 
         ProgramRun sweep (const juce::String& directory, const juce::StringArray& extra)
@@ -126,7 +126,7 @@ TEST_F (Sweep, AFailureLeavesNothingBehind)
 // Every kept render waits in its temporary file until the last one is done: the largest grid too.
 TEST_F (Sweep, TheLargestGridKeepsEveryRender)
 {
-    writeAudioFile (file ("short.wav"), testSignal (1, 2400), sampleRate, 16);
+    writeAudioFile (file ("short.wav"), test::makeSignal (1, 2400), sampleRate, 16);
     const auto run = runRenderer ({ "sweep", path ("short.wav"), "--out", path ("one"), "--vary", "drive=0:15:1",
                                     "--vary", "texture=0:15:1", "--keep-audio", "-j", "4" });
     ASSERT_EQ (run.exitCode, 0) << run.output;

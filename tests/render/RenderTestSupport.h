@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestSignal.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <string>
@@ -22,9 +24,6 @@ ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs = 6000
 // The same with arguments passed byte for byte, which need not be UTF-8, started in workingFolder
 // (empty: this process's own).
 ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs = 60000, const std::string& workingFolder = {});
-
-// A few tenths of a second of two sines and a little noise, different in each channel.
-juce::AudioBuffer<float> testSignal (int numChannels, int numSamples);
 
 // Writes the buffer with libsndfile in the format the file's extension names: .wav, .aif(f),
 // .flac, .caf, .w64 and .rf64 at 8 to 24 bits or 32 for float; .ogg (Vorbis), .opus and .mp3

@@ -2,6 +2,7 @@
 // of the file the first renderer (JUCE's readers and writers) made from the same input.
 
 #include "RenderTestSupport.h"
+#include "ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +41,11 @@ TEST (ReferenceRenders, EveryCaseGivesTheSamplesOfTheFirstRenderer)
     const auto cases = referenceCases();
     ASSERT_GE (cases.size(), 10u);
 
-    const auto folder = juce::File::createTempFile ("corvane-reference");
-    folder.createDirectory();
+    const TemporaryFolder scratch;
 
     for (const auto& testCase : cases)
     {
-        const auto rendered = folder.getChildFile (testCase.output);
+        const auto rendered = scratch.folder.getChildFile (testCase.output);
         juce::StringArray arguments { fixtures.getChildFile ("input").getChildFile (testCase.input).getFullPathName(),
                                       rendered.getFullPathName() };
         arguments.addArray (testCase.options);
@@ -62,6 +62,4 @@ TEST (ReferenceRenders, EveryCaseGivesTheSamplesOfTheFirstRenderer)
         EXPECT_EQ (actual.sampleRate, expected.sampleRate) << testCase.output;
         EXPECT_EQ (largestDifference (actual.samples, expected.samples), 0.0f) << testCase.output;
     }
-
-    folder.deleteRecursively();
 }
