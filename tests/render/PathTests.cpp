@@ -242,23 +242,12 @@ namespace
     // The renderer started in the background, for sending it a signal.
     pid_t startRenderer (const std::vector<std::string>& arguments)
     {
-        std::vector<std::string> words { CORVANE_RENDER_PROGRAM };
-        words.insert (words.end(), arguments.begin(), arguments.end());
-
-        std::vector<char*> argv;
-
-        for (auto& word : words)
-            argv.push_back (word.data());
-
-        argv.push_back (nullptr);
-
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
         posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-        pid_t child = -1;
-        posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ);
+        const auto child = spawnRenderer (arguments, actions);
         posix_spawn_file_actions_destroy (&actions);
         return child;
     }

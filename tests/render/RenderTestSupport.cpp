@@ -26,7 +26,7 @@ ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs)
     return runRenderer (words, timeoutMs);
 }
 
-ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs, const std::string& workingFolder)
+pid_t spawnRenderer (const std::vector<std::string>& arguments, const posix_spawn_file_actions_t& actions)
 {
     std::vector<std::string> words { CORVANE_RENDER_PROGRAM };
     words.insert (words.end(), arguments.begin(), arguments.end());
@@ -37,6 +37,12 @@ ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs
 
     argv.push_back (nullptr);
 
+    pid_t child = -1;
+    return posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0 ? child : -1;
+}
+
+ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs, const std::string& workingFolder)
+{
     ProgramRun run;
     int pipeEnds[2];
 
@@ -51,8 +57,8 @@ ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs
     if (! workingFolder.empty())
         posix_spawn_file_actions_addchdir_np (&actions, workingFolder.c_str());
 
-    pid_t child = -1;
-    const auto started = posix_spawn (&child, argv[0], &actions, nullptr, argv.data(), environ) == 0;
+    const auto child = spawnRenderer (arguments, actions);
+    const auto started = child != -1;
     posix_spawn_file_actions_destroy (&actions);
     ::close (pipeEnds[1]);
 

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <spawn.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +26,10 @@ ProgramRun runRenderer (const juce::StringArray& arguments, int timeoutMs = 6000
 // The same with arguments passed byte for byte, which need not be UTF-8, started in workingFolder
 // (empty: this process's own).
 ProgramRun runRenderer (const std::vector<std::string>& arguments, int timeoutMs = 60000, const std::string& workingFolder = {});
+
+// Starts the built renderer with these arguments and file actions (where its output goes, its
+// folder); its process ID, or -1.
+pid_t spawnRenderer (const std::vector<std::string>& arguments, const posix_spawn_file_actions_t& actions);
 
 // Writes the buffer with libsndfile in the format the file's extension names: .wav, .aif(f),
 // .flac, .caf, .w64 and .rf64 at 8 to 24 bits or 32 for float; .ogg (Vorbis), .opus and .mp3
