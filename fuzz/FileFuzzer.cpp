@@ -117,22 +117,22 @@ namespace
         return result;
     }
 
-    RenderOptions optionsFor (std::uint8_t choice, const juce::File& input)
+    SingleRenderOptions optionsFor (std::uint8_t choice, const juce::File& input)
     {
         static const char* const outputs[] { "out.wav", "out.aiff", "out.flac" };
         const auto& oversampling = parameterFacts (oversampleID).choiceNames;
         const auto& colours = parameterFacts (colorID).choiceNames;
 
-        RenderOptions options;
-        options.input = input;
-        options.output = workFolder().getChildFile (outputs[choice % 3]);
-        options.settings = { { oversampleID, oversampling[(choice / 3) % 5] }, { colorID, colours[(choice / 15) % 4] },
-                             { driveID, "12" } };
-        options.blockSize = (choice & 0x80) != 0 ? 61 : 512;
+        SingleRenderOptions options;
+        options.files.input = input;
+        options.files.output = workFolder().getChildFile (outputs[choice % 3]);
+        options.render.settings.values = { { oversampleID, oversampling[(choice / 3) % 5] }, { colorID, colours[(choice / 15) % 4] },
+                                           { driveID, "12" } };
+        options.render.blockSize = (choice & 0x80) != 0 ? 61 : 512;
 
         // AIFF and FLAC take no float: half the time the depth is given, as a user would have to.
         if ((choice & 0x40) != 0 && choice % 3 != 0)
-            options.sampleFormat = SampleFormat { 24, false };
+            options.render.sampleFormat = SampleFormat { 24, false };
 
         return options;
     }
@@ -157,25 +157,26 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     try
     {
-        const auto rendered = renderFile (options, checkSettings (options), [] (double) {});
+        const auto rendered = renderFile (options.render, options.files, options.force, checkSettings (options.render.settings),
+                                          [] (double) {});
         rendered.pendingOutput->commit();
         require (expected.frames > 0 && expected.finite, "a file that does not decode cleanly was rendered");
         require (rendered.report.length == expected.frames, "the reported length is not what decodes");
         require (! expected.heapFill, "a file whose decoder gives memory it never wrote was rendered");
 
-        const auto written = decode (options.output);
+        const auto written = decode (options.files.output);
         require (written.frames == expected.frames, "the output does not hold the frames that decode");
         require (written.finite, "the output holds a NaN or infinite sample");
     }
     catch (const RenderFailure&)
     {
-        require (! options.output.exists(), "a refused file left an output");
+        require (! options.files.output.exists(), "a refused file left an output");
     }
 
     // An empty input is no file at all: JUCE deletes a file replaced with nothing.
-    const auto expectedFiles = (input.exists() ? 1 : 0) + (options.output.exists() ? 1 : 0);
+    const auto expectedFiles = (input.exists() ? 1 : 0) + (options.files.output.exists() ? 1 : 0);
     require (workFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories) == expectedFiles,
              "a temporary file was left behind");
-    options.output.deleteFile();
+    options.files.output.deleteFile();
     return 0;
 }

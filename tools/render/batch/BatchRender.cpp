@@ -67,7 +67,7 @@ namespace
         report.getDynamicObject()->setProperty ("settings", settings);
     }
 
-    Outcome renderOne (const RenderOptions& common, const PluginSettings& settings, const BatchItem& item, std::atomic<double>& progress)
+    Outcome renderOne (const BatchRunOptions& options, const PluginSettings& settings, const BatchItem& item, std::atomic<double>& progress)
     {
         Outcome outcome;
 
@@ -76,17 +76,14 @@ namespace
             if (findOutputFormat (item.output) == nullptr)
                 throw RenderFailure ("a batch keeps each file's format, and this one is not WAV, AIFF or FLAC; render it alone to one of those");
 
-            auto options = common;
-            options.input = item.input;
-            options.output = item.output;
-
             auto ownSettings = settings;
             ownSettings.jobValues = item.settings;
 
             if (item.preset)
                 ownSettings.jobPreset = presetState (*findFactoryPreset (*item.preset));
 
-            const auto rendered = renderFile (options, ownSettings, [&] (double fraction) { progress.store (fraction); });
+            const auto rendered = renderFile (options.render, { item.input, item.output, {} }, options.force, ownSettings,
+                                              [&] (double fraction) { progress.store (fraction); });
             rendered.pendingOutput->commit();
 
             outcome.summary = summaryLine (rendered);
@@ -162,18 +159,19 @@ namespace
     }
 }
 
-bool runBatch (const RenderOptions& common, const BatchOptions& batch)
+bool runBatch (const BatchRunOptions& options)
 {
+    const auto& batch = options.batch;
     const auto items = selectJobs (batch.manifest ? readManifest (*batch.manifest) : planBatch (batch), batch);
     std::vector<juce::File> audioFiles;
 
     for (const auto& item : items)
         audioFiles.insert (audioFiles.end(), { item.input, item.output });
 
-    refuseClashingFiles (common, audioFiles);
+    refuseClashingFiles (options.records, options.render.settings, audioFiles);
 
-    const auto settings = checkSettings (common);
-    RunRecordFiles records (common);
+    const auto settings = checkSettings (options.render.settings);
+    RunRecordFiles records (options.records, options.force);
 
     BatchState state (items.size());
     int failures = 0;
@@ -184,7 +182,7 @@ bool runBatch (const RenderOptions& common, const BatchOptions& batch)
         for (size_t index = 0; index < items.size(); ++index)
             pool.addJob ([&, index]
             {
-                state.outcomes[index] = renderOne (common, settings, items[index], state.progress[index]);
+                state.outcomes[index] = renderOne (options, settings, items[index], state.progress[index]);
                 const std::scoped_lock guard (state.lock);
                 state.finished.push_back (index);
                 state.somethingFinished.signal();
@@ -201,6 +199,6 @@ bool runBatch (const RenderOptions& common, const BatchOptions& batch)
     for (const auto& outcome : state.outcomes)
         fileReports.add (outcome.report);
 
-    records.commit (settings, fileReports);
+    records.commit (options.render, settings, fileReports);
     return failures == 0;
 }

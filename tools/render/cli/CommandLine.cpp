@@ -141,9 +141,9 @@ namespace
         return argument.upToFirstOccurrenceOf ("=", false, false);
     }
 
-    void parsePlot (ArgumentReader& reader, Invocation& invocation)
+    PlotOptions parsePlot (ArgumentReader& reader)
     {
-        invocation.command = Invocation::Command::plot;
+        PlotOptions plot;
         bool haveDirectory = false;
 
         while (! reader.atEnd())
@@ -156,17 +156,19 @@ namespace
             if (! reader.isOption (argument) || optionName (argument) != "--out")
                 throw UsageError ("plot does not take '" + argument + "'");
 
-            invocation.plotDirectory = fileFromArgument (reader.valueOf (argument));
+            plot.directory = fileFromArgument (reader.valueOf (argument));
             haveDirectory = true;
         }
 
         if (! haveDirectory)
             throw UsageError ("plot needs --out DIR");
+
+        return plot;
     }
 
-    void parseDemoLoop (ArgumentReader& reader, Invocation& invocation)
+    DemoLoopOptions parseDemoLoop (ArgumentReader& reader)
     {
-        invocation.command = Invocation::Command::demoLoop;
+        DemoLoopOptions demoLoop;
         juce::StringArray files;
 
         while (! reader.atEnd())
@@ -177,7 +179,7 @@ namespace
                 continue;
 
             if (reader.isOption (argument) && argument == "--force")
-                invocation.render.force = true;
+                demoLoop.force = true;
             else if (reader.isOption (argument))
                 throw UsageError ("demo-loop does not take '" + argument + "'");
             else
@@ -187,12 +189,17 @@ namespace
         if (files.size() != 1)
             throw UsageError ("demo-loop needs one output file");
 
-        invocation.render.output = fileFromArgument (files[0]);
+        demoLoop.output = fileFromArgument (files[0]);
+        return demoLoop;
     }
 
-    // What the command line gives besides the files; which of them apply is judged once all are read.
+    // What the command line gives; which of it applies is judged once all is read.
     struct RenderArguments
     {
+        RenderOptions render;
+        RunRecordOptions records;
+        std::optional<juce::File> delta;
+        bool force = false;
         juce::StringArray files;
         std::optional<juce::File> outputDirectory, manifest;
         std::optional<int> jobs;
@@ -201,25 +208,27 @@ namespace
         bool ceilingGiven = false;
     };
 
-    void parseRenderOption (ArgumentReader& reader, const juce::String& argument, RenderOptions& options, RenderArguments& given)
+    void parseRenderOption (ArgumentReader& reader, const juce::String& argument, RenderArguments& given)
     {
         const auto name = optionName (argument);
+        auto& render = given.render;
+        auto& settings = render.settings;
 
         if (argument == "--force")
-            options.force = true;
+            given.force = true;
         else if (argument == "--match-loudness")
-            options.matchLoudness = true;
+            render.matchLoudness = true;
         else if (name == "--target-loudness")
-            options.targetLufs = parseTargetLoudness (reader.valueOf (argument));
+            render.targetLufs = parseTargetLoudness (reader.valueOf (argument));
         else if (name == "--delta")
-            options.delta = fileFromArgument (reader.valueOf (argument));
+            given.delta = fileFromArgument (reader.valueOf (argument));
         else if (name == "--ceiling")
         {
-            options.ceilingDbtp = parseCeiling (reader.valueOf (argument));
+            render.ceilingDbtp = parseCeiling (reader.valueOf (argument));
             given.ceilingGiven = true;
         }
         else if (name == "--report")
-            options.report = fileFromArgument (reader.valueOf (argument));
+            given.records.report = fileFromArgument (reader.valueOf (argument));
         else if (name == "--out-dir")
             given.outputDirectory = fileFromArgument (reader.valueOf (argument));
         else if (name == "--manifest")
@@ -231,25 +240,25 @@ namespace
         else if (name == "-j" || name == "--jobs")
             given.jobs = parseJobs (reader.valueOf (argument));
         else if (name == "--set")
-            options.settings.push_back (parseSetting (reader.valueOf (argument)));
+            settings.values.push_back (parseSetting (reader.valueOf (argument)));
         else if (name == "--preset")
-            options.preset = parsePreset (reader.valueOf (argument), options.preset);
+            settings.preset = parsePreset (reader.valueOf (argument), settings.preset);
         else if (name == "--state")
-            options.stateToLoad = fileFromArgument (reader.valueOf (argument));
+            settings.stateFile = fileFromArgument (reader.valueOf (argument));
         else if (name == "--save-state")
-            options.stateToSave = fileFromArgument (reader.valueOf (argument));
+            given.records.stateToSave = fileFromArgument (reader.valueOf (argument));
         else if (name == "--block")
-            options.blockSize = parseBlockSize (reader.valueOf (argument));
+            render.blockSize = parseBlockSize (reader.valueOf (argument));
         else if (name == "--bits")
-            options.sampleFormat = parseSampleFormat (reader.valueOf (argument));
+            render.sampleFormat = parseSampleFormat (reader.valueOf (argument));
         else
             throw UsageError ("unknown option '" + argument + "'");
     }
 
-    void parseBatch (const RenderArguments& given, Invocation& invocation)
+    BatchRunOptions parseBatch (const RenderArguments& given)
     {
-        invocation.command = Invocation::Command::batch;
-        auto& batch = invocation.batch;
+        BatchRunOptions options { given.render, given.records, {}, given.force };
+        auto& batch = options.batch;
 
         if (given.manifest)
         {
@@ -269,6 +278,7 @@ namespace
         batch.jobs = given.jobs.value_or (0);
         batch.shard = given.shard.value_or (Shard {});
         batch.skipExisting = given.skipExisting;
+        return options;
     }
 
     juce::File outputDirectoryFrom (const std::optional<juce::File>& directory, const char* command)
@@ -279,13 +289,12 @@ namespace
         return *directory;
     }
 
-    void parseSweep (ArgumentReader& reader, Invocation& invocation)
+    SweepOptions parseSweep (ArgumentReader& reader)
     {
         // The render options that apply to every setting of the grid alike.
         const juce::StringArray fixedOptions { "--set", "--state", "--preset", "--match-loudness", "--ceiling", "-j", "--jobs", "--block", "--bits", "--force" };
 
-        invocation.command = Invocation::Command::sweep;
-        auto& sweep = invocation.sweep;
+        SweepOptions sweep;
         RenderArguments given;
         std::optional<juce::File> directory;
 
@@ -306,7 +315,7 @@ namespace
             else if (argument == "--keep-audio")
                 sweep.keepAudio = true;
             else if (fixedOptions.contains (name))
-                parseRenderOption (reader, argument, invocation.render, given);
+                parseRenderOption (reader, argument, given);
             else
                 throw UsageError ("sweep does not take '" + argument + "'");
         }
@@ -317,19 +326,22 @@ namespace
         if (sweep.varied.isEmpty())
             throw UsageError ("sweep needs at least one --vary ID=FROM:TO:STEP or --vary ID=V1,V2,...");
 
-        if (given.ceilingGiven && ! invocation.render.matchLoudness)
+        if (given.ceilingGiven && ! given.render.matchLoudness)
             throw UsageError ("--ceiling is the true peak --match-loudness warns over; add --match-loudness");
 
+        sweep.render = given.render;
         sweep.input = fileFromArgument (given.files[0]);
         sweep.outputDirectory = outputDirectoryFrom (directory, "sweep");
         sweep.jobs = given.jobs.value_or (0);
+        sweep.force = given.force;
+        return sweep;
     }
 
-    void parseCompare (ArgumentReader& reader, Invocation& invocation)
+    CompareOptions parseCompare (ArgumentReader& reader)
     {
-        invocation.command = Invocation::Command::compare;
         juce::StringArray files;
         std::optional<juce::File> directory;
+        bool force = false;
 
         while (! reader.atEnd())
         {
@@ -343,7 +355,7 @@ namespace
             else if (optionName (argument) == "--out")
                 directory = fileFromArgument (reader.valueOf (argument));
             else if (argument == "--force")
-                invocation.render.force = true;
+                force = true;
             else
                 throw UsageError ("compare does not take '" + argument + "'");
         }
@@ -351,14 +363,14 @@ namespace
         if (files.size() != 2)
             throw UsageError ("compare needs two audio files, A and B");
 
-        invocation.compare = { fileFromArgument (files[0]), fileFromArgument (files[1]), outputDirectoryFrom (directory, "compare") };
+        return { fileFromArgument (files[0]), fileFromArgument (files[1]), outputDirectoryFrom (directory, "compare"), force };
     }
 
-    void parseRender (ArgumentReader& reader, Invocation& invocation)
+    // A single render, or a batch when the line names a folder to render into or a manifest.
+    Invocation parseRender (ArgumentReader& reader)
     {
-        invocation.command = Invocation::Command::render;
-        auto& options = invocation.render;
         RenderArguments given;
+        auto& render = given.render;
 
         while (! reader.atEnd())
         {
@@ -368,30 +380,30 @@ namespace
                 continue;
 
             if (reader.isOption (argument))
-                parseRenderOption (reader, argument, options, given);
+                parseRenderOption (reader, argument, given);
             else
                 given.files.add (argument);
         }
 
-        if (options.matchLoudness && options.targetLufs)
+        if (render.matchLoudness && render.targetLufs)
             throw UsageError ("--match-loudness and --target-loudness both set the output's level; choose one");
 
-        if (given.ceilingGiven && ! options.matchLoudness && ! options.targetLufs)
+        if (given.ceilingGiven && ! render.matchLoudness && ! render.targetLufs)
             throw UsageError ("--ceiling is the true peak --match-loudness or --target-loudness warns over; add --match-loudness or --target-loudness");
 
         // Delivery's common ceiling, where a loudness target is usually a delivery.
-        if (options.targetLufs && ! given.ceilingGiven)
-            options.ceilingDbtp = -1.0;
+        if (render.targetLufs && ! given.ceilingGiven)
+            render.ceilingDbtp = -1.0;
 
         if (given.outputDirectory || given.manifest)
         {
-            if (options.delta)
+            if (given.delta)
                 throw UsageError ("--delta is written for one render; leave out --out-dir");
 
-            if (options.targetLufs && options.stateToSave)
+            if (render.targetLufs && given.records.stateToSave)
                 throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, --save-state cannot");
 
-            return parseBatch (given, invocation);
+            return parseBatch (given);
         }
 
         if (given.jobs)
@@ -407,15 +419,12 @@ namespace
                                               : files.size() == 1 ? "missing the output file"
                                                                   : "too many files: '" + files[2] + "' (for several inputs, add --out-dir DIR)");
 
-        options.input = fileFromArgument (files[0]);
-        options.output = fileFromArgument (files[1]);
+        return SingleRenderOptions { render, { fileFromArgument (files[0]), fileFromArgument (files[1]), given.delta }, given.records, given.force };
     }
 }
 
 Invocation parseCommandLine (const juce::StringArray& arguments)
 {
-    Invocation invocation;
-
     // Asking for help wins over any other fault of the line, but only among the options.
     juce::StringArray options;
 
@@ -428,48 +437,35 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
     }
 
     if (options.contains ("--help") || options.contains ("-h"))
-        return invocation;
+        return HelpRequest {};
 
     if (options.contains ("--version"))
-    {
-        invocation.command = Invocation::Command::version;
-        return invocation;
-    }
+        return VersionRequest {};
+
+    ArgumentReader afterCommand { arguments, 1 };
 
     if (arguments[0] == "plot")
-    {
-        ArgumentReader reader { arguments, 1 };
-        parsePlot (reader, invocation);
-    }
-    else if (arguments[0] == "presets")
+        return parsePlot (afterCommand);
+
+    if (arguments[0] == "presets")
     {
         if (arguments.size() > 1)
             throw UsageError ("presets does not take '" + arguments[1] + "'");
 
-        invocation.command = Invocation::Command::presets;
-    }
-    else if (arguments[0] == "demo-loop")
-    {
-        ArgumentReader reader { arguments, 1 };
-        parseDemoLoop (reader, invocation);
-    }
-    else if (arguments[0] == "sweep")
-    {
-        ArgumentReader reader { arguments, 1 };
-        parseSweep (reader, invocation);
-    }
-    else if (arguments[0] == "compare")
-    {
-        ArgumentReader reader { arguments, 1 };
-        parseCompare (reader, invocation);
-    }
-    else
-    {
-        ArgumentReader reader { arguments, 0 };
-        parseRender (reader, invocation);
+        return PresetListRequest {};
     }
 
-    return invocation;
+    if (arguments[0] == "demo-loop")
+        return parseDemoLoop (afterCommand);
+
+    if (arguments[0] == "sweep")
+        return parseSweep (afterCommand);
+
+    if (arguments[0] == "compare")
+        return parseCompare (afterCommand);
+
+    ArgumentReader reader { arguments, 0 };
+    return parseRender (reader);
 }
 
 juce::String usageText()

@@ -1,23 +1,25 @@
 #pragma once
 
-#include "batch/BatchOptions.h"
+#include "batch/BatchRender.h"
 #include "compare/CompareCommand.h"
+#include "demo/DemoLoopCommand.h"
+#include "plots/PlotCommand.h"
 #include "render/RenderCommand.h"
 #include "sweep/SweepRender.h"
 
 #include <juce_core/juce_core.h>
 
-struct Invocation
-{
-    enum class Command { render, batch, sweep, compare, plot, demoLoop, presets, help, version };
+#include <variant>
 
-    Command command = Command::help;
-    RenderOptions render;      // batch and sweep use all but input and output, demoLoop and compare its force
-    BatchOptions batch;
-    SweepOptions sweep;
-    CompareOptions compare;
-    juce::File plotDirectory;
-};
+// The commands that take no options.
+struct HelpRequest {};
+struct VersionRequest {};
+struct PresetListRequest {};
+
+// One command with its own options: a variant, so that no command can read options another one
+// was given, and which one was asked for is said once.
+using Invocation = std::variant<HelpRequest, VersionRequest, PresetListRequest, PlotOptions, DemoLoopOptions,
+                                SingleRenderOptions, BatchRunOptions, SweepOptions, CompareOptions>;
 
 // Throws UsageError for anything malformed; parameter IDs and values are checked later,
 // against the processor itself.

@@ -22,11 +22,30 @@ namespace
         return exitCode;
     }
 
-    void printHelp()
+    // The exit status of each command that succeeds; failures throw.
+    struct CommandRunner
     {
-        HalvekAudioProcessor processor;
-        std::cout << usageText() << "\n" << describeParameters (processor);
-    }
+        int operator() (const HelpRequest&) const
+        {
+            HalvekAudioProcessor processor;
+            std::cout << usageText() << "\n" << describeParameters (processor);
+            return 0;
+        }
+
+        int operator() (const VersionRequest&) const
+        {
+            std::cout << "corvane-render " << CORVANE_VERSION << std::endl;
+            return 0;
+        }
+
+        int operator() (const PresetListRequest&) const         { listPresets(); return 0; }
+        int operator() (const PlotOptions& options) const         { writePlots (options); return 0; }
+        int operator() (const DemoLoopOptions& options) const     { writeDemoLoop (options); return 0; }
+        int operator() (const SingleRenderOptions& options) const { runRender (options); return 0; }
+        int operator() (const BatchRunOptions& options) const     { return runBatch (options) ? 0 : 1; }
+        int operator() (const SweepOptions& options) const        { runSweep (options); return 0; }
+        int operator() (const CompareOptions& options) const      { writeComparison (options); return 0; }
+    };
 }
 
 int main (int argc, char* argv[])
@@ -44,22 +63,7 @@ int main (int argc, char* argv[])
 
     try
     {
-        const auto invocation = parseCommandLine (arguments);
-
-        switch (invocation.command)
-        {
-            case Invocation::Command::help:    printHelp(); break;
-            case Invocation::Command::version: std::cout << "corvane-render " << CORVANE_VERSION << std::endl; break;
-            case Invocation::Command::plot:    writePlots (invocation.plotDirectory); break;
-            case Invocation::Command::presets: listPresets(); break;
-            case Invocation::Command::demoLoop: writeDemoLoop (invocation.render.output, invocation.render.force); break;
-            case Invocation::Command::render:  runRender (invocation.render); break;
-            case Invocation::Command::batch:   return runBatch (invocation.render, invocation.batch) ? 0 : 1;
-            case Invocation::Command::sweep:   runSweep (invocation.render, invocation.sweep); break;
-            case Invocation::Command::compare: writeComparison (invocation.compare, invocation.render.force); break;
-        }
-
-        return 0;
+        return std::visit (CommandRunner {}, parseCommandLine (arguments));
     }
     catch (const UsageError& error)
     {

@@ -8,7 +8,7 @@
 
 #include <iostream>
 
-void writeComparison (const CompareOptions& options, bool replaceExisting)
+void writeComparison (const CompareOptions& options)
 {
     if (! options.outputDirectory.isDirectory())
         throw RenderFailure ("the folder " + options.outputDirectory.getFullPathName() + " does not exist");
@@ -19,7 +19,7 @@ void writeComparison (const CompareOptions& options, bool replaceExisting)
         if (isSameFile (input, target))
             throw RenderFailure (target.getFullPathName() + " is one of the files to compare; write somewhere else");
 
-    SafeOutputFile plot (target, replaceExisting);
+    SafeOutputFile plot (target, options.force);
 
     const auto a = analyseAudio (options.first);
     const auto b = analyseAudio (options.second);

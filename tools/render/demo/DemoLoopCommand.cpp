@@ -7,14 +7,15 @@
 
 #include <iostream>
 
-void writeDemoLoop (const juce::File& output, bool force)
+void writeDemoLoop (const DemoLoopOptions& options)
 {
+    const auto& output = options.output;
     constexpr double sampleRate = 44100.0;
     constexpr SampleFormat cdQuality { 16, false };
 
     const auto& format = outputFormatFor (output);
     const auto loop = synthesiseDemoLoop (sampleRate);
-    SafeOutputFile file (output, force);
+    SafeOutputFile file (output, options.force);
 
     {
         AudioOutput writer (file.getDescriptor(), format, sampleRate, loop.getNumChannels(), cdQuality);

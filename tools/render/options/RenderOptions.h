@@ -11,17 +11,34 @@
 // The most renders a batch or a sweep runs at once (-j).
 inline constexpr int maxRenderJobs = 64;
 
+// The plug-in settings as the command line names them; checkSettings reads and tries them.
+struct SettingsOptions
+{
+    std::vector<std::pair<juce::String, juce::String>> values; // --set: ID and typed text, in command-line order
+    std::optional<juce::File> stateFile;                      // --state
+    std::optional<juce::String> preset; // a factory preset's name, applied after the state and before the values
+};
+
+// What every render of a file shares, whether it renders one file, a batch or a sweep.
 struct RenderOptions
 {
-    juce::File input, output;
-    std::vector<std::pair<juce::String, juce::String>> settings; // ID and typed text, in command-line order
-    std::optional<juce::File> stateToLoad, stateToSave, report;
-    std::optional<juce::String> preset; // a factory preset's name, applied after the state and before the settings
+    SettingsOptions settings;
     int blockSize = 512;
     std::optional<SampleFormat> sampleFormat; // empty: keep the input's
-    bool force = false;
     bool matchLoudness = false;
     std::optional<double> targetLufs; // --target-loudness
     double ceilingDbtp = 0.0;         // the true peak over which --match-loudness or the target warns
-    std::optional<juce::File> delta;  // output minus input, as 32-bit float WAV
+};
+
+// The files of one render.
+struct RenderFiles
+{
+    juce::File input, output;
+    std::optional<juce::File> delta; // output minus input, as 32-bit float WAV
+};
+
+// The files that record what a run used and did: --save-state and --report.
+struct RunRecordOptions
+{
+    std::optional<juce::File> stateToSave, report;
 };

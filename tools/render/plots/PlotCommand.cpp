@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <iostream>
 
-void writePlots (const juce::File& directory)
+void writePlots (const PlotOptions& options)
 {
+    const auto& directory = options.directory;
     std::error_code error;
     std::filesystem::create_directories (rawPath (directory), error);
 

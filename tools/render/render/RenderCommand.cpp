@@ -29,21 +29,21 @@ namespace
         return { 32, true };
     }
 
-    SampleFormat outputSampleFormat (const RenderOptions& options, const AudioInput& input)
+    SampleFormat outputSampleFormat (const RenderOptions& render, const AudioInput& input)
     {
-        return options.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
+        return render.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
     }
 
     // Renders, then writes the output scaled to the input's loudness: the gain is known only at
     // the end, so the rendered samples wait in a scratch file rather than in memory.
-    void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& output, const RenderOptions& options,
+    void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& output, const RenderOptions& render,
                         const std::function<void (double)>& progress, RenderResult& rendered)
     {
         AudioSpool spool (rendered.output.getParentDirectory(), rendered.numChannels);
         rendered.report = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { spool.append (audio, start, num); },
-                                         options.blockSize, progress);
+                                         render.blockSize, progress);
 
-        rendered.match = matchLoudness (rendered.report.input, rendered.report.output, options.ceilingDbtp);
+        rendered.match = matchLoudness (rendered.report.input, rendered.report.output, render.ceilingDbtp);
         rendered.gainApplied = static_cast<float> (juce::Decibels::decibelsToGain (rendered.match->gainDecibels, -1000.0));
 
         spool.replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
@@ -55,31 +55,31 @@ namespace
         rendered.report.output = afterGain (rendered.report.output, rendered.match->gainDecibels);
     }
 
-    RenderResult renderOnce (AudioInput& input, const RenderOptions& options, const PluginSettings& settings,
-                             const std::function<void (double)>& progress)
+    RenderResult renderOnce (AudioInput& input, const RenderOptions& render, const RenderFiles& files, bool force,
+                             const PluginSettings& settings, const std::function<void (double)>& progress)
     {
         HalvekAudioProcessor processor;
         applySettings (processor, settings);
 
         RenderResult rendered;
-        rendered.input = options.input;
-        rendered.output = options.output;
+        rendered.input = files.input;
+        rendered.output = files.output;
         rendered.settings = settings;
         rendered.sampleRate = input.getSampleRate();
         rendered.numChannels = input.getNumChannels();
         rendered.inputFormat = input.getSampleFormat();
-        rendered.outputFormat = outputSampleFormat (options, input);
+        rendered.outputFormat = outputSampleFormat (render, input);
 
-        rendered.pendingOutput = std::make_unique<SafeOutputFile> (options.output, options.force);
+        rendered.pendingOutput = std::make_unique<SafeOutputFile> (files.output, force);
         std::optional<DeltaOutput> delta;
 
-        if (options.delta)
-            delta.emplace (*options.delta, options.input, options.output, rendered.outputFormat, options.force);
+        if (files.delta)
+            delta.emplace (*files.delta, files.input, files.output, rendered.outputFormat, force);
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
 
         {
-            AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (options.output), rendered.sampleRate,
+            AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (files.output), rendered.sampleRate,
                                 rendered.numChannels, rendered.outputFormat);
 
             const auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int num)
@@ -90,10 +90,10 @@ namespace
                     delta->add (audio, start, num);
             };
 
-            if (options.matchLoudness)
-                renderMatched (processor, input, write, options, progress, rendered);
+            if (render.matchLoudness)
+                renderMatched (processor, input, write, render, progress, rendered);
             else
-                rendered.report = renderAligned (processor, input, write, options.blockSize, progress);
+                rendered.report = renderAligned (processor, input, write, render.blockSize, progress);
 
             output.finish();
 
@@ -106,85 +106,87 @@ namespace
     }
 }
 
-void refuseClashingFiles (const RenderOptions& options, const std::vector<juce::File>& audioFiles)
+void refuseClashingFiles (const RunRecordOptions& records, const SettingsOptions& settings, const std::vector<juce::File>& audioFiles)
 {
     const auto clashes = [&] (const juce::File& file)
     {
         return std::any_of (audioFiles.begin(), audioFiles.end(), [&] (const auto& audio) { return file == audio || isSameFile (file, audio); });
     };
 
-    if (const auto& state = options.stateToSave; state && clashes (*state))
+    if (const auto& state = records.stateToSave; state && clashes (*state))
         throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite an audio file");
 
-    if (const auto& report = options.report)
+    if (const auto& report = records.report)
     {
-        if (clashes (*report) || (options.stateToLoad && isSameFile (*report, *options.stateToLoad)))
+        if (clashes (*report) || (settings.stateFile && isSameFile (*report, *settings.stateFile)))
             throw RenderFailure ("--report " + report->getFullPathName() + " would overwrite a file this run reads or writes");
 
-        if (options.stateToSave && (*report == *options.stateToSave || isSameFile (*report, *options.stateToSave)))
+        if (records.stateToSave && (*report == *records.stateToSave || isSameFile (*report, *records.stateToSave)))
             throw RenderFailure ("--report and --save-state name the same file, " + report->getFullPathName());
     }
 }
 
-AudioInput openInput (const RenderOptions& options)
+AudioInput openInput (const RenderOptions& render, const RenderFiles& files)
 {
-    const auto& format = outputFormatFor (options.output);
+    const auto& format = outputFormatFor (files.output);
 
-    if (options.sampleFormat && ! canStore (format, *options.sampleFormat))
-        throw UsageError (juce::String (format.name) + " cannot store " + describe (*options.sampleFormat)
+    if (render.sampleFormat && ! canStore (format, *render.sampleFormat))
+        throw UsageError (juce::String (format.name) + " cannot store " + describe (*render.sampleFormat)
                           + " samples; use --bits " + storableChoices (format));
 
-    if (isSameFile (options.input, options.output))
-        throw RenderFailure ("the output " + options.output.getFullPathName() + " is the input file; write somewhere else");
+    if (isSameFile (files.input, files.output))
+        throw RenderFailure ("the output " + files.output.getFullPathName() + " is the input file; write somewhere else");
 
-    AudioInput input (options.input);
+    AudioInput input (files.input);
 
-    if (const auto needed = outputSampleFormat (options, input); ! canStore (format, needed))
+    if (const auto needed = outputSampleFormat (render, input); ! canStore (format, needed))
         throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (needed)
                              + " samples; choose --bits " + storableChoices (format));
 
     return input;
 }
 
-RenderResult renderFile (AudioInput& input, const RenderOptions& options, const PluginSettings& settings,
-                         const std::function<void (double)>& progress)
+RenderResult renderFile (AudioInput& input, const RenderOptions& render, const RenderFiles& files, bool force,
+                         const PluginSettings& settings, const std::function<void (double)>& progress)
 {
-    if (! options.targetLufs)
-        return renderOnce (input, options, settings, progress);
+    if (! render.targetLufs)
+        return renderOnce (input, render, files, force, settings, progress);
 
     // Every attempt after the first reads the input again from its start.
     bool firstAttempt = true;
 
-    return renderToTarget (options, settings, [&] (const PluginSettings& aimed)
+    return renderToTarget (render, settings, [&] (const PluginSettings& aimed)
     {
         if (std::exchange (firstAttempt, false))
-            return renderOnce (input, options, aimed, progress);
+            return renderOnce (input, render, files, force, aimed, progress);
 
-        auto again = openInput (options);
-        return renderOnce (again, options, aimed, progress);
+        auto again = openInput (render, files);
+        return renderOnce (again, render, files, force, aimed, progress);
     });
 }
 
-RenderResult renderFile (const RenderOptions& options, const PluginSettings& settings, const std::function<void (double)>& progress)
+RenderResult renderFile (const RenderOptions& render, const RenderFiles& files, bool force, const PluginSettings& settings,
+                         const std::function<void (double)>& progress)
 {
-    auto input = openInput (options);
-    return renderFile (input, options, settings, progress);
+    auto input = openInput (render, files);
+    return renderFile (input, render, files, force, settings, progress);
 }
 
-void runRender (const RenderOptions& options)
+void runRender (const SingleRenderOptions& options)
 {
-    std::vector<juce::File> audioFiles { options.input, options.output };
+    const auto& files = options.files;
+    std::vector<juce::File> audioFiles { files.input, files.output };
 
-    if (options.delta)
-        audioFiles.push_back (*options.delta);
+    if (files.delta)
+        audioFiles.push_back (*files.delta);
 
-    refuseClashingFiles (options, audioFiles);
+    refuseClashingFiles (options.records, options.render.settings, audioFiles);
 
-    const auto settings = checkSettings (options);
+    const auto settings = checkSettings (options.render.settings);
 
     // Nothing is created before the input has opened and passed its checks.
-    auto input = openInput (options);
-    RunRecordFiles records (options);
+    auto input = openInput (options.render, files);
+    RunRecordFiles records (options.records, options.force);
 
     // One render: the cores a batch would fill may measure it meanwhile.
     allowMeasuringOnAnotherThread (true);
@@ -192,10 +194,10 @@ void runRender (const RenderOptions& options)
     const auto rendered = [&]
     {
         ProgressBar progressBar;
-        return renderFile (input, options, settings, [&] (double fraction) { progressBar.show (fraction); });
+        return renderFile (input, options.render, files, options.force, settings, [&] (double fraction) { progressBar.show (fraction); });
     }();
 
-    records.commit (rendered.settings, { fileReport (rendered) });
+    records.commit (options.render, rendered.settings, { fileReport (rendered) });
     rendered.pendingOutput->commit();
 
     if (rendered.pendingDelta)

@@ -95,17 +95,17 @@ juce::var failedFileReport (const juce::File& input, const juce::String& reason)
     return object;
 }
 
-void writeReport (SafeOutputFile& reportFile, const RenderOptions& options, const PluginSettings& settings,
+void writeReport (SafeOutputFile& reportFile, const RenderOptions& render, const PluginSettings& settings,
                   const juce::Array<juce::var>& files)
 {
     auto* report = new juce::DynamicObject();
     report->setProperty ("program", "corvane-render");
     report->setProperty ("parameters", parametersOf (settings));
-    report->setProperty ("block_size", options.blockSize);
-    report->setProperty ("match_loudness", options.matchLoudness);
+    report->setProperty ("block_size", render.blockSize);
+    report->setProperty ("match_loudness", render.matchLoudness);
 
-    if (options.matchLoudness || options.targetLufs)
-        report->setProperty ("ceiling_dbtp", options.ceilingDbtp);
+    if (render.matchLoudness || render.targetLufs)
+        report->setProperty ("ceiling_dbtp", render.ceilingDbtp);
 
     report->setProperty ("files", files);
 

@@ -20,5 +20,5 @@ juce::var failedFileReport (const juce::File& input, const juce::String& reason)
 
 // Writes the settings used and the files into the report's temporary file; throws RenderFailure
 // if it cannot.
-void writeReport (SafeOutputFile& reportFile, const RenderOptions& options, const PluginSettings& settings,
+void writeReport (SafeOutputFile& reportFile, const RenderOptions& render, const PluginSettings& settings,
                   const juce::Array<juce::var>& files);

@@ -2,22 +2,22 @@
 
 #include "reports/JsonReport.h"
 
-RunRecordFiles::RunRecordFiles (const RenderOptions& optionsToUse) : options (optionsToUse)
+RunRecordFiles::RunRecordFiles (const RunRecordOptions& records, bool force)
 {
-    if (options.stateToSave)
-        stateFile.emplace (*options.stateToSave, options.force);
+    if (records.stateToSave)
+        stateFile.emplace (*records.stateToSave, force);
 
-    if (options.report)
-        reportFile.emplace (*options.report, options.force);
+    if (records.report)
+        reportFile.emplace (*records.report, force);
 }
 
-void RunRecordFiles::commit (const PluginSettings& settings, const juce::Array<juce::var>& fileReports)
+void RunRecordFiles::commit (const RenderOptions& render, const PluginSettings& settings, const juce::Array<juce::var>& fileReports)
 {
     if (stateFile)
         stateFile->write (stateBlock (settings));
 
     if (reportFile)
-        writeReport (*reportFile, options, settings, fileReports);
+        writeReport (*reportFile, render, settings, fileReports);
 
     SignalCleanup::holdUntilExit();
 

@@ -9,13 +9,13 @@
 class RunRecordFiles
 {
 public:
-    explicit RunRecordFiles (const RenderOptions& options);
+    RunRecordFiles (const RunRecordOptions& records, bool force);
 
-    // Writes the state and the report of these files, then holds SIGINT and SIGTERM until the
-    // program ends and moves both into place: anything committed after this joins the same set.
-    void commit (const PluginSettings& settings, const juce::Array<juce::var>& fileReports);
+    // Writes the state and the report of the run's renders into these files, then holds SIGINT and
+    // SIGTERM until the program ends and moves both into place: anything committed after this
+    // joins the same set.
+    void commit (const RenderOptions& render, const PluginSettings& settings, const juce::Array<juce::var>& fileReports);
 
 private:
-    const RenderOptions& options;
     std::optional<SafeOutputFile> stateFile, reportFile;
 };

@@ -20,14 +20,14 @@ namespace
     }
 }
 
-PluginSettings checkSettings (const RenderOptions& options)
+PluginSettings checkSettings (const SettingsOptions& options)
 {
     PluginSettings settings;
-    settings.values = options.settings;
-    settings.stateFile = options.stateToLoad;
+    settings.values = options.values;
+    settings.stateFile = options.stateFile;
 
-    if (options.stateToLoad)
-        settings.state = readStateFile (*options.stateToLoad);
+    if (options.stateFile)
+        settings.state = readStateFile (*options.stateFile);
 
     if (options.preset)
         settings.preset = presetState (*findFactoryPreset (*options.preset));

@@ -19,7 +19,7 @@ struct PluginSettings
 
 // Reads the --state file and tries everything on a processor, printing a note on stderr for each
 // value the range clamps. Throws UsageError or RenderFailure for anything it refuses.
-PluginSettings checkSettings (const RenderOptions& options);
+PluginSettings checkSettings (const SettingsOptions& options);
 
 // Gives the processor the settings, silently: they have been checked.
 void applySettings (HalvekAudioProcessor& processor, const PluginSettings& settings);

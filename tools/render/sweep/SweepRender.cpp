@@ -38,15 +38,16 @@ namespace
     }
 
     // One setting's figures exactly as a single render gets them; the audio goes nowhere.
-    RenderReport measureOnly (const RenderOptions& common, const PluginSettings& settings, const std::function<void (double)>& progress)
+    RenderReport measureOnly (const SweepOptions& sweep, const PluginSettings& settings, const std::function<void (double)>& progress)
     {
+        const auto& render = sweep.render;
         HalvekAudioProcessor processor;
         applySettings (processor, settings);
-        AudioInput input (common.input);
-        auto report = renderAligned (processor, input, [] (const auto&, int, int) {}, common.blockSize, progress);
+        AudioInput input (sweep.input);
+        auto report = renderAligned (processor, input, [] (const auto&, int, int) {}, render.blockSize, progress);
 
-        if (common.matchLoudness)
-            report.output = afterGain (report.output, matchLoudness (report.input, report.output, common.ceilingDbtp).gainDecibels);
+        if (render.matchLoudness)
+            report.output = afterGain (report.output, matchLoudness (report.input, report.output, render.ceilingDbtp).gainDecibels);
 
         return report;
     }
@@ -61,7 +62,7 @@ namespace
         std::atomic<double> progress { 0.0 };
     };
 
-    void render (const RenderOptions& common, const SweepOptions& sweep, SettingRender& setting)
+    void render (const SweepOptions& sweep, SettingRender& setting)
     {
         try
         {
@@ -69,13 +70,12 @@ namespace
 
             if (! sweep.keepAudio)
             {
-                setting.report = measureOnly (common, setting.settings, progress);
+                setting.report = measureOnly (sweep, setting.settings, progress);
                 return;
             }
 
-            auto options = common;
-            options.output = sweep.outputDirectory.getChildFile (setting.entry.audioFile);
-            auto rendered = renderFile (options, setting.settings, progress);
+            const RenderFiles files { sweep.input, sweep.outputDirectory.getChildFile (setting.entry.audioFile), {} };
+            auto rendered = renderFile (sweep.render, files, sweep.force, setting.settings, progress);
             setting.report = rendered.report;
             setting.pendingAudio = std::move (rendered.pendingOutput);
         }
@@ -111,7 +111,7 @@ namespace
         SafeOutputFile json, table, plot;
     };
 
-    void renderAll (const RenderOptions& common, const SweepOptions& sweep, std::vector<std::unique_ptr<SettingRender>>& settings)
+    void renderAll (const SweepOptions& sweep, std::vector<std::unique_ptr<SettingRender>>& settings)
     {
         const auto wanted = sweep.jobs > 0 ? sweep.jobs : juce::SystemStats::getNumCpus();
         std::atomic<size_t> finished { 0 }; // outlives the pool, which waits for its jobs
@@ -120,7 +120,7 @@ namespace
         for (auto& setting : settings)
             pool.addJob ([&, current = setting.get()]
             {
-                render (common, sweep, *current);
+                render (sweep, *current);
                 ++finished;
             });
 
@@ -139,21 +139,18 @@ namespace
     }
 }
 
-void runSweep (const RenderOptions& fixedOptions, const SweepOptions& sweep)
+void runSweep (const SweepOptions& sweep)
 {
-    auto common = fixedOptions;
-    common.input = sweep.input;
-
     if (! sweep.outputDirectory.isDirectory())
         throw RenderFailure ("the sweep's folder " + sweep.outputDirectory.getFullPathName() + " does not exist");
 
     SweepResults results;
     results.grid = parseSweepGrid (sweep.varied);
     results.input = sweep.input;
-    results.matchLoudness = common.matchLoudness;
+    results.matchLoudness = sweep.render.matchLoudness;
 
-    const auto fixed = checkSettings (common);
-    ResultFiles resultFiles (sweep.outputDirectory, common.force);
+    const auto fixed = checkSettings (sweep.render.settings);
+    ResultFiles resultFiles (sweep.outputDirectory, sweep.force);
 
     {
         // Read once up front: an input that cannot be read is one error, not one per setting.
@@ -179,7 +176,7 @@ void runSweep (const RenderOptions& fixedOptions, const SweepOptions& sweep)
             setting.entry.audioFile = audioFileName (setting.entry, sweep.input);
     }
 
-    renderAll (common, sweep, settings);
+    renderAll (sweep, settings);
 
     for (auto& setting : settings)
     {
