@@ -33,6 +33,9 @@ file_seeds() {
     done
 }
 
+# Leaks inside the libraries the renderer calls, each said in the file, are not the renderer's.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
+
 # New inputs go to the build tree and the committed seeds are only read. Running inside build/fuzz
 # keeps the logs of -jobs there too.
 for fuzzer in "${fuzzers[@]}"; do
