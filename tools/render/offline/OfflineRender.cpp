@@ -40,14 +40,14 @@ void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double 
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
-RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
+RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
                             const std::function<void (double)>& progress)
 {
     const auto numChannels = input.getNumChannels();
     prepareProcessor (processor, numChannels, input.getSampleRate(), blockSize);
 
     BlockMeters meters (numChannels, input.getSampleRate(), blockSize, measuringThreadAllowed && mayUseMoreThanOneCore());
-    RenderReport report;
+    RenderMeasurements report;
     report.latencyRemoved = processor.getLatencySamples();
 
     juce::AudioBuffer<float> buffer (numChannels, blockSize);

@@ -6,7 +6,8 @@
 
 #include <functional>
 
-struct RenderReport
+// What one render measured of its input and its output, and how it aligned them.
+struct RenderMeasurements
 {
     LoudnessFigures input, output; // output: as rendered, before anything else scales it
     int latencyRemoved = 0;
@@ -30,5 +31,5 @@ void allowMeasuringOnAnotherThread (bool allowed);
 // aligned with the input: the processor's latency is cut from the front and made up with silence
 // fed in after the end, so the output has exactly the decoded length. progress receives the
 // fraction done after every block, as far as the input's header can tell before the end.
-RenderReport renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
+RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
                             const std::function<void (double)>& progress);

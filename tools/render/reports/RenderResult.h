@@ -15,7 +15,7 @@ struct RenderResult
     double sampleRate = 0.0;
     int numChannels = 0;
     SampleFormat inputFormat, outputFormat;
-    RenderReport report;                 // report.output: the figures of the file written, gain included
+    RenderMeasurements report;                 // report.output: the figures of the file written, gain included
     PluginSettings settings;             // as rendered: with a loudness target, its Output included
     std::optional<LoudnessMatch> match;  // with --match-loudness
     std::optional<LoudnessTarget> target; // with --target-loudness

@@ -38,7 +38,7 @@ namespace
     }
 
     // One setting's figures exactly as a single render gets them; the audio goes nowhere.
-    RenderReport measureOnly (const SweepOptions& sweep, const PluginSettings& settings, const std::function<void (double)>& progress)
+    RenderMeasurements measureOnly (const SweepOptions& sweep, const PluginSettings& settings, const std::function<void (double)>& progress)
     {
         const auto& render = sweep.render;
         HalvekAudioProcessor processor;
@@ -56,7 +56,7 @@ namespace
     {
         PluginSettings settings;
         SweepEntry entry;
-        RenderReport report;
+        RenderMeasurements report;
         std::unique_ptr<SafeOutputFile> pendingAudio; // with --keep-audio
         juce::String failure;
         std::atomic<double> progress { 0.0 };
