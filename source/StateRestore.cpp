@@ -35,6 +35,13 @@ namespace
         return count;
     }
 
+    // The last character before any trailing whitespace (as JUCE counts whitespace) is '>'.
+    bool endsInClosingBracket (std::string_view text)
+    {
+        const auto last = text.find_last_not_of (" \t\n\v\f\r");
+        return last != std::string_view::npos && text[last] == '>';
+    }
+
     // XML forbids repeating an attribute, and the framework would keep both: a parameter would take
     // the first while the next save wrote the last.
     bool hasRepeatedProperty (const juce::ValueTree& tree)
@@ -92,7 +99,7 @@ namespace StateRestore
             || text.find ("<?", 1) != std::string_view::npos
             || text.find ("&#x") != std::string_view::npos
             || text.find ("&#X") != std::string_view::npos
-            || ! juce::String::fromUTF8 (text.data(), static_cast<int> (text.size())).trimEnd().endsWithChar ('>');
+            || ! endsInClosingBracket (text);
     }
 
     juce::ValueTree treeToRestore (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)
