@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iomanip>
+#include <iostream>
 #include <string>
 
 #ifdef _WIN32
@@ -32,7 +34,7 @@ ProgressBar::~ProgressBar()
 void ProgressBar::hide()
 {
     if (enabled && shownPercent >= 0)
-        std::fputs ("\r\033[K", stderr);
+        std::cerr << "\r\033[K" << std::flush;
 
     shownPercent = -1;
 }
@@ -48,6 +50,7 @@ void ProgressBar::show (double fraction)
     shownPercent = percent;
     const auto filled = percent * width / 100;
     const auto bar = std::string (static_cast<size_t> (filled), '#') + std::string (static_cast<size_t> (width - filled), '-');
-    std::fprintf (stderr, "\r[%s] %3d%%", bar.c_str(), percent);
-    std::fflush (stderr);
+    // Through std::cerr, which keeps the terminal: stdio's stderr is pointed away from it, so that
+    // the decoders' own messages stay off the screen.
+    std::cerr << "\r[" << bar << "] " << std::setw (3) << percent << "%" << std::flush;
 }
