@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Draws the README's "Choosing settings" pictures with the renderer's own commands: a sweep of the
+# Draws the "Choosing settings" pictures of docs/renderer.md with the renderer's own commands: a sweep of the
 # demo loop (docs/plots/sweep-demo-loop.png) and a compare of the loop against one render of it
 # (docs/plots/compare-demo-loop.png).
 set -euo pipefail

@@ -436,8 +436,8 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
         options.add (argument);
     }
 
-    if (options.contains ("--help") || options.contains ("-h"))
-        return HelpRequest {};
+    if (options.contains ("--help") || options.contains ("-h") || options.contains ("--help-all"))
+        return HelpRequest { helpTopicOf (options) };
 
     if (options.contains ("--version"))
         return VersionRequest {};
@@ -464,109 +464,7 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
     if (arguments[0] == "compare")
         return parseCompare (afterCommand);
 
-    ArgumentReader reader { arguments, 0 };
+    // The render is the command when no other is named; it may be named too.
+    ArgumentReader reader { arguments, arguments[0] == "render" ? 1 : 0 };
     return parseRender (reader);
-}
-
-juce::String usageText()
-{
-    return R"(Usage:
-  corvane-render IN OUT [options]     run the Corvane Mastering Tape Saturator over a file
-  corvane-render IN... --out-dir DIR [options]
-                                      render several files, or every audio file of a folder IN,
-                                      into DIR under their own names and formats
-  corvane-render --manifest FILE [options]
-                                      render the jobs of a manifest, each with its own settings
-  corvane-render sweep IN --vary ID=FROM:TO:STEP|ID=V1,V2,... --out DIR [options]
-                                      render IN with every combination of the varied values
-  corvane-render compare A B --out DIR
-                                      draw A and B side by side: spectrum, loudness, figures
-  corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
-  corvane-render presets             list the factory presets: name, purpose and what each does to the
-                                      demo loop's loudness, true peak and PLR, and its THD at 1 kHz
-  corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
-  corvane-render --help | --version
-
-IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis, Opus, MP3 or MP2 file,
-told by its first bytes (other containers are refused by name), at 8 to 768 kHz, without NaN,
-infinite or absurdly large float samples; an Ogg file holds one stream, its pages in order. Its
-length is what decodes, whatever its header says. OUT is a WAV,
-AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is
-written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
-latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
-Options may come before, between or after the files; after -- every argument is a file, even one
-named like an option. File names are bytes: one that is not UTF-8 is read, written and printed as
-it is, and --report writes each such byte as \udcXX (Python's surrogateescape).
-
-The summary line gives, for input and output, the integrated loudness (LUFS), loudness range (LU),
-true peak (dBTP) and sample peak (dBFS) by EBU R128; a figure that silence or a file shorter than
-400 ms does not have reads "unmeasurable".
-
-Options:
-  --set ID=VALUE     set a parameter, as you would type it into the host (repeatable):
-                     --set drive="6 dB" --set color=R --set oversample=4x
-  --state FILE       load a saved plug-in state (at most 1 MiB) first (--set values override it)
-  --preset NAME      then apply a factory preset (see corvane-render presets; --set values override
-                     it); it sets every parameter but Oversample, which keeps its value
-  --save-state FILE  also write the state used, as the plug-in saves it
-  --block N          samples per processing block, 1 to 65536 (default 512). Only color=N with
-                     oversample=OFF gives the same bits at every block size: JUCE's filters and
-                     oversampler zero memories within 1e-8 of zero at each block's end, so another
-                     block size moves some samples, on pink noise by up to 8e-4 (-62 dBFS) with
-                     color=R and 2.4e-7 with the others, at output 0 dB (it grows with output)
-  --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth, or
-                     32f for inputs of more than 24 bits, float and lossy ones
-  --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that
-                     its integrated loudness equals the input's; it is never limited
-  --target-loudness LUFS
-                     set the plug-in's Output (in its 0.01 dB steps) so that the output's integrated
-                     loudness lands within 0.05 LU of LUFS, -60 to 0; the summary, --report and
-                     --save-state give that Output. A target beyond Output's -24 to +24 dB is refused
-  --ceiling DBTP     with --match-loudness or --target-loudness, warn when the output's true peak
-                     exceeds DBTP, -60 to +6 (default 0, or -1 with a target); the file is written
-                     all the same
-  --delta FILE       also write the output minus the input, aligned, as a 32-bit float WAV: what the
-                     saturator adds (after --match-loudness or the target). Input + delta is the
-                     output exactly for 16- and 24-bit outputs, to the delta's last bit for float
-  --report FILE      also write the figures, the settings, the latency removed and the render time
-                     as JSON
-  --force            replace OUT (and the --save-state and --report files) if it exists
-
-Batch (--out-dir DIR, which must exist):
-  -j N, --jobs N     render N files at once, 1 to 64 (default: one per core)
-  A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
-  same name are refused before anything renders. A file that fails is named with its reason and the
-  others go on; the exit status is then 1. --report writes one report for the whole batch.
-
-Catalogues (--manifest FILE, a batch whose jobs each name their output and settings):
-  The manifest has one job a line, tab-separated: input, output, then ID=VALUE settings that
-  override --set; preset=NAME (once a line) applies a factory preset before the line's other
-  settings. Lines starting with # and blank lines are ignored; relative paths are relative
-  to the manifest's folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
-  Every line is checked before anything renders; a bad line is named with its number (exit 2).
-  --shard K/N        render only shard K of N (1 <= K <= N): job i, counted from 1, is in shard
-                     ((i - 1) mod N) + 1, so N processes render every job once (also with --out-dir)
-  --skip-existing    leave a job whose output exists alone: outputs appear only whole, so running
-                     a stopped run again resumes it (--force then replaces only --report and
-                     --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
-
-Sweep (--out DIR, which must exist):
-  --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
-                     a parameter's values (a range whose step lands on TO, or a list; modes by name);
-                     repeatable: every combination is rendered, at most 256, the first --vary
-                     outermost. --set, --state, --preset, --bits, --block, --match-loudness and --ceiling apply
-                     to all; -j N renders N at once (default: one per core); --force replaces
-  --keep-audio       also write each render into DIR, named by its varied settings
-  Writes DIR/sweep.json and DIR/sweep.tsv (the figures of each render and their change against the
-  input) and DIR/sweep.png (the figures against the first varied parameter, a line per value of
-  the others). If any render fails, none of these files is written.
-
-Compare (--out DIR, which must exist; --force replaces):
-  Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave smoothed) and their
-  difference, their short-term loudness (3 s windows) over time and their figures. A and B must have
-  the same sample rate and channels.
-
-Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
-130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).
-)";
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "batch/BatchRender.h"
+#include "cli/HelpText.h"
 #include "compare/CompareCommand.h"
 #include "demo/DemoLoopCommand.h"
 #include "plots/PlotCommand.h"
@@ -12,7 +13,7 @@
 #include <variant>
 
 // The commands that take no options.
-struct HelpRequest {};
+struct HelpRequest { HelpTopic topic; };
 struct VersionRequest {};
 struct PresetListRequest {};
 
@@ -24,5 +25,3 @@ using Invocation = std::variant<HelpRequest, VersionRequest, PresetListRequest, 
 // Throws UsageError for anything malformed; parameter IDs and values are checked later,
 // against the processor itself.
 Invocation parseCommandLine (const juce::StringArray& arguments);
-
-juce::String usageText();

@@ -25,10 +25,10 @@ namespace
     // The exit status of each command that succeeds; failures throw.
     struct CommandRunner
     {
-        int operator() (const HelpRequest&) const
+        int operator() (const HelpRequest& request) const
         {
             HalvekAudioProcessor processor;
-            std::cout << usageText() << "\n" << describeParameters (processor);
+            std::cout << helpText (request.topic, describeParameters (processor));
             return 0;
         }
 

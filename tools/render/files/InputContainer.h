@@ -11,7 +11,7 @@ enum class InputContainer
     wav, rf64, w64, aiff, flac, caf, oggVorbis, oggOpus, mpeg
 };
 
-// As --help and the README list them.
+// As --help and docs/renderer.md list them.
 extern const char* const readableContainers;
 
 // Whether libsndfile's major format (SF_FORMAT_WAV, ...) for an opened file is this container.

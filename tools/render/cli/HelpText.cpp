@@ -1,0 +1,287 @@
+#include "cli/HelpText.h"
+
+// Each page is written at most 80 columns wide; option texts start in column 23. A text that two
+// commands share is written once, below, and put on both pages.
+namespace
+{
+    const char* const settingsOptions = R"(
+  --set ID=VALUE      set a parameter, as you would type it into the host
+                      (repeatable): --set drive="6 dB" --set color=R
+                      --set oversample=4x
+  --state FILE        load a saved plug-in state (at most 1 MiB) first (--set
+                      values override it)
+  --preset NAME       then apply a factory preset (see corvane-render presets;
+                      --set values override it); it sets every parameter but
+                      Oversample, which keeps its value
+  --block N           samples per processing block, 1 to 65536 (default 512).
+                      Only color=N with oversample=OFF gives the same bits at
+                      every block size: JUCE's filters and oversampler zero
+                      memories within 1e-8 of zero at each block's end, so
+                      another block size moves some samples, on pink noise by
+                      up to 8e-4 (-62 dBFS) with color=R and 2.4e-7 with the
+                      others, at output 0 dB (it grows with output)
+  --bits B            16, 24 or 32f (32-bit float, WAV only); default: the
+                      input's bit depth, or 32f for inputs of more than 24
+                      bits, float and lossy ones
+  --match-loudness    scale the output (in floating point, before rounding to
+                      its bit depth) so that its integrated loudness equals
+                      the input's; it is never limited)";
+
+    const char* const exitStatus = R"(
+Exit status: 0 on success, 1 when a file cannot be read, rendered or written,
+2 for a wrong command line, 130 or 143 when stopped by SIGINT or SIGTERM
+(temporary files are removed).
+)";
+
+    const char* const renderSynopsis = R"(
+  corvane-render IN OUT [options]
+  corvane-render IN... --out-dir DIR [options]
+  corvane-render --manifest FILE [options]
+)";
+
+    const char* const renderDescription = R"(
+Runs the Corvane Mastering Tape Saturator over IN into OUT; with --out-dir,
+over several files, or every audio file of a folder IN, into DIR under their
+own names and formats; with --manifest, over the jobs of a manifest, each
+with its own settings. "corvane-render render ..." is the same.
+
+IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis,
+Opus, MP3 or MP2 file, told by its first bytes (other containers are refused
+by name), at 8 to 768 kHz, without NaN, infinite or absurdly large float
+samples; an Ogg file holds one stream, its pages in order. Its length is what
+decodes, whatever its header says. OUT is a WAV, AIFF or FLAC file picked by
+its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is written
+as RF64. The output keeps the input's sample rate, channels and length: the
+oversampler's latency is removed. IN, the --state file and an OUT that exists
+must be regular files (or links to one). Options may come before, between or
+after the files; after -- every argument is a file, even one named like an
+option. File names are bytes: one that is not UTF-8 is read, written and
+printed as it is, and --report writes each such byte as \udcXX (Python's
+surrogateescape).
+
+The summary line gives, for input and output, the integrated loudness (LUFS),
+loudness range (LU), true peak (dBTP) and sample peak (dBFS) by EBU R128; a
+figure that silence or a file shorter than 400 ms does not have reads
+"unmeasurable".
+)";
+
+    const char* const renderOptions = R"(
+  --target-loudness LUFS
+                      set the plug-in's Output (in its 0.01 dB steps) so that
+                      the output's integrated loudness lands within 0.05 LU
+                      of LUFS, -60 to 0; the summary, --report and
+                      --save-state give that Output. A target beyond Output's
+                      -24 to +24 dB is refused
+  --ceiling DBTP      with --match-loudness or --target-loudness, warn when the
+                      output's true peak exceeds DBTP, -60 to +6 (default 0,
+                      or -1 with a target); the file is written all the same
+  --delta FILE        also write the output minus the input, aligned, as a
+                      32-bit float WAV: what the saturator adds (after
+                      --match-loudness or the target). Input + delta is the
+                      output exactly for 16- and 24-bit outputs, to the
+                      delta's last bit for float
+  --save-state FILE   also write the state used, as the plug-in saves it
+  --report FILE       also write the figures, the settings, the latency removed
+                      and the render time as JSON
+  --force             replace OUT (and the --save-state and --report files) if
+                      it exists
+
+Batch:
+  --out-dir DIR       render every IN into DIR, which must exist, under its own
+                      name and in its own format
+  -j N, --jobs N      render N files at once, 1 to 64 (default: one per core)
+  A folder given as IN contributes its audio files (not those of its
+  subfolders). Two inputs with the same name are refused before anything
+  renders. A file that fails is named with its reason and the others go on;
+  the exit status is then 1. --report writes one report for the whole batch.
+
+Catalogues:
+  --manifest FILE     render the jobs of FILE, a batch whose jobs each name
+                      their output and settings
+  The manifest has one job a line, tab-separated: input, output, then
+  ID=VALUE settings that override --set; preset=NAME (once a line) applies a
+  factory preset before the line's other settings. Lines starting with # and
+  blank lines are ignored; relative paths are relative to the manifest's
+  folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
+  Every line is checked before anything renders; a bad line is named with its
+  number (exit 2).
+  --shard K/N         render only shard K of N (1 <= K <= N): job i, counted
+                      from 1, is in shard ((i - 1) mod N) + 1, so N processes
+                      render every job once (also with --out-dir)
+  --skip-existing     leave a job whose output exists alone: outputs appear
+                      only whole, so running a stopped run again resumes it
+                      (--force then replaces only --report and --save-state).
+                      GNU parallel and Slurm: docs/catalogue.md in the source.
+)";
+
+    const char* const sweepSynopsis = R"(
+  corvane-render sweep IN --vary ID=FROM:TO:STEP|ID=V1,V2,... --out DIR
+                       [options]
+)";
+
+    const char* const sweepDescription = R"(
+Renders IN with every combination of the varied values and writes
+DIR/sweep.json and DIR/sweep.tsv (the figures of each render and their change
+against the input) and DIR/sweep.png (the figures against the first varied
+parameter, a line per value of the others). If any render fails, none of
+these files is written. IN is any file the render takes; the options but
+--vary, --out and --keep-audio apply to every render alike.
+)";
+
+    const char* const sweepOptions = R"(
+  --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
+                      a parameter's values (a range whose step lands on TO,
+                      or a list; modes by name); repeatable: every
+                      combination is rendered, at most 256, the first --vary
+                      outermost
+  --out DIR           the folder to write into, which must exist
+  --keep-audio        also write each render into DIR, named by its varied
+                      settings
+  -j N, --jobs N      render N settings at once, 1 to 64 (default: one per
+                      core)
+  --force             replace the files of an earlier sweep in DIR)";
+
+    const char* const sweepLevelOptions = R"(
+  --ceiling DBTP      with --match-loudness, warn when an output's true peak
+                      exceeds DBTP, -60 to +6 (default 0)
+)";
+
+    const char* const compareSynopsis = R"(
+  corvane-render compare A B --out DIR [--force]
+)";
+
+    const char* const compareDescription = R"(
+Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave
+smoothed) and their difference, their short-term loudness (3 s windows) over
+time and their figures. A and B must have the same sample rate and channels.
+)";
+
+    const char* const compareOptions = R"(
+  --out DIR           the folder to write into, which must exist
+  --force             replace DIR/compare.png if it exists
+)";
+
+    const char* const plotSynopsis = R"(
+  corvane-render plot --out DIR
+)";
+
+    const char* const plotDescription = R"(
+Draws PNG plots of what the saturator does, measured on the real processor:
+transfer curve, harmonics, colour responses, and loudness and true peak
+against drive.
+)";
+
+    const char* const plotOptions = R"(
+  --out DIR           the folder to write into
+)";
+
+    const char* const presetsSynopsis = R"(
+  corvane-render presets
+)";
+
+    const char* const presetsDescription = R"(
+Lists the factory presets: name, purpose and what each does to the demo
+loop's loudness, true peak and PLR, and its THD at 1 kHz. Takes no options.
+)";
+
+    const char* const demoLoopSynopsis = R"(
+  corvane-render demo-loop OUT [--force]
+)";
+
+    const char* const demoLoopDescription = R"(
+Synthesises the demo clip (demo/loop.flac) into OUT, in the format its
+extension names.
+)";
+
+    const char* const demoLoopOptions = R"(
+  --force             replace OUT if it exists
+)";
+
+    struct Command
+    {
+        const char* word;
+        const char* summary;    // its line in the list of commands
+        const char* synopsis;
+        const char* description;
+        juce::String options;   // empty for a command that takes none
+        bool takesSettings;     // --set and the rest: its page lists the parameters too
+    };
+
+    const Command commands[] {
+        { "render",    "run the saturator over files (the command when none is named)",   renderSynopsis,   renderDescription,   juce::String (settingsOptions) + renderOptions,                 true },
+        { "sweep",     "render one file at every combination of settings",                sweepSynopsis,    sweepDescription,    juce::String (sweepOptions) + settingsOptions + sweepLevelOptions, true },
+        { "compare",   "draw two files side by side: spectrum, loudness, figures",        compareSynopsis,  compareDescription,  compareOptions,  false },
+        { "plot",      "draw plots: transfer curve, harmonics, colours, loudness",        plotSynopsis,     plotDescription,     plotOptions,     false },
+        { "presets",   "list the factory presets and what each one does",                 presetsSynopsis,  presetsDescription,  {},              false },
+        { "demo-loop", "synthesise the demo clip (demo/loop.flac)",                       demoLoopSynopsis, demoLoopDescription, demoLoopOptions, false },
+    };
+
+    juce::String commandList()
+    {
+        juce::String text ("Usage: corvane-render [COMMAND] ARGUMENTS [options]\n\n"
+                           "Commands (corvane-render COMMAND --help shows one's options):\n");
+
+        for (const auto& command : commands)
+            text << "  " << juce::String (command.word).paddedRight (' ', 12) << command.summary << "\n";
+
+        return text + "\ncorvane-render --version prints the version; corvane-render --help-all\n"
+                      "prints every command's help, as the man page has it.\n";
+    }
+
+    // A command's page on its own, or as a part of the whole text, where each part's headings name
+    // the command (the man page makes a section of each) and the exit status and parameters come
+    // once, at the end.
+    juce::String page (const Command& command, bool partOfTheWhole)
+    {
+        const juce::String word (command.word);
+        juce::String text;
+        text << (partOfTheWhole ? "Usage of " + word : juce::String ("Usage")) << ":" << command.synopsis << command.description;
+
+        if (command.options.isNotEmpty())
+            text << "\n" << (partOfTheWhole ? "Options of " + word : juce::String ("Options")) << ":" << command.options;
+
+        return text;
+    }
+}
+
+HelpTopic helpTopicOf (const juce::StringArray& arguments)
+{
+    if (arguments.contains ("--help-all"))
+        return { {}, true };
+
+    const juce::StringArray askingForHelp { "--help", "-h" };
+
+    for (const auto& argument : arguments)
+    {
+        if (askingForHelp.contains (argument))
+            continue;
+
+        for (const auto& command : commands)
+            if (argument == command.word)
+                return { command.word };
+
+        return { "render" };
+    }
+
+    return {};
+}
+
+juce::String helpText (HelpTopic topic, const juce::String& parameterLines)
+{
+    if (topic.everyCommand)
+    {
+        auto text = commandList();
+
+        for (const auto& command : commands)
+            text << "\n" << page (command, true);
+
+        return text + exitStatus + "\n" + parameterLines;
+    }
+
+    for (const auto& command : commands)
+        if (topic.command == command.word)
+            return page (command, false) + (command.options.isNotEmpty() ? exitStatus : "")
+                   + (command.takesSettings ? "\n" + parameterLines : juce::String());
+
+    return commandList();
+}
