@@ -79,6 +79,8 @@ SECTION
 # Everything before this section stays as scripts/benchmark.sh wrote it.
 existing=$(sed '/^## Sweep$/,$d' docs/benchmark.md)
 printf '%s\n\n%s\n' "$existing" "$section" > docs/benchmark.md
+# docs/renderer.md quotes the figures just written.
+scripts/benchmark-figures.sh
 
 echo "$section"
 echo

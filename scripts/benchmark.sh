@@ -129,5 +129,8 @@ sweep_section=$(sed -n '/^## Sweep$/,$p' docs/benchmark.md 2>/dev/null || true)
     [[ -z "$sweep_section" ]] || printf '\n%s\n' "$sweep_section"
 } > docs/benchmark.md
 
+# The README and docs/renderer.md quote the figures just written.
+scripts/benchmark-figures.sh
+
 echo
 echo "Written to docs/benchmark.md"

@@ -11,7 +11,7 @@ cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 # The plug-in without the renderer, where libsndfile and libebur128 cannot be found: the VST3 and LV2
-# only, unoptimised (about a minute on two cores).
+# only, unoptimised (about 3.5 minutes on two cores, `taskset -c 0,1` without ccache).
 scripts/plugin-only-build.sh build/plugin-only
 
 # The Debian package, from the tree just built rather than compiling the plug-in again; when root, it

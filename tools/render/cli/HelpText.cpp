@@ -136,7 +136,7 @@ these files is written. IN is any file the render takes; the options but
                       outermost
   --out DIR           the folder to write into, which must exist
   --keep-audio        also write each render into DIR, named by its varied
-                      settings
+                      settings, in IN's format (WAV for one it does not write)
   -j N, --jobs N      render N settings at once, 1 to 64 (default: one per
                       core)
   --force             replace the files of an earlier sweep in DIR)";
