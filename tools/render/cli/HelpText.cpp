@@ -90,21 +90,15 @@ Batch:
   --out-dir DIR       render every IN into DIR, which must exist, under its own
                       name and in its own format
   -j N, --jobs N      render N files at once, 1 to 64 (default: one per core)
-  A folder given as IN contributes its audio files (not those of its
-  subfolders). Two inputs with the same name are refused before anything
-  renders. A file that fails is named with its reason and the others go on;
-  the exit status is then 1. --report writes one report for the whole batch.
+
+A folder given as IN contributes its audio files (not those of its
+subfolders). Two inputs with the same name are refused before anything
+renders. A file that fails is named with its reason and the others go on; the
+exit status is then 1. --report writes one report for the whole batch.
 
 Catalogues:
   --manifest FILE     render the jobs of FILE, a batch whose jobs each name
                       their output and settings
-  The manifest has one job a line, tab-separated: input, output, then
-  ID=VALUE settings that override --set; preset=NAME (once a line) applies a
-  factory preset before the line's other settings. Lines starting with # and
-  blank lines are ignored; relative paths are relative to the manifest's
-  folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
-  Every line is checked before anything renders; a bad line is named with its
-  number (exit 2).
   --shard K/N         render only shard K of N (1 <= K <= N): job i, counted
                       from 1, is in shard ((i - 1) mod N) + 1, so N processes
                       render every job once (also with --out-dir)
@@ -112,6 +106,13 @@ Catalogues:
                       only whole, so running a stopped run again resumes it
                       (--force then replaces only --report and --save-state).
                       GNU parallel and Slurm: docs/catalogue.md in the source.
+
+The manifest has one job a line, tab-separated: input, output, then ID=VALUE
+settings that override --set; preset=NAME (once a line) applies a factory
+preset before the line's other settings. Lines starting with # and blank
+lines are ignored; relative paths are relative to the manifest's folder. At
+most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text. Every line is
+checked before anything renders; a bad line is named with its number (exit 2).
 )";
 
     const char* const sweepSynopsis = R"(
