@@ -532,7 +532,7 @@ Options:
                      as JSON
   --force            replace OUT (and the --save-state and --report files) if it exists
 
-Batch (--out-dir DIR, which must exist):
+Batch (--out-dir DIR, made if missing):
   -j N, --jobs N     render N files at once, 1 to 64 (default: one per core)
   A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
   same name are refused before anything renders. A file that fails is named with its reason and the
@@ -550,7 +550,7 @@ Catalogues (--manifest FILE, a batch whose jobs each name their output and setti
                      a stopped run again resumes it (--force then replaces only --report and
                      --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
 
-Sweep (--out DIR, which must exist):
+Sweep (--out DIR, made if missing):
   --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
                      a parameter's values (a range whose step lands on TO, or a list; modes by name);
                      repeatable: every combination is rendered, at most 256, the first --vary
@@ -561,12 +561,12 @@ Sweep (--out DIR, which must exist):
   input) and DIR/sweep.png (the figures against the first varied parameter, a line per value of
   the others). If any render fails, none of these files is written.
 
-Compare (--out DIR, which must exist; --force replaces):
+Compare (--out DIR, made if missing; --force replaces):
   Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave smoothed) and their
   difference, their short-term loudness (3 s windows) over time and their figures. A and B must have
   the same sample rate and channels.
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
-130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).
+128 + the signal when stopped by SIGHUP, SIGINT, SIGQUIT, SIGPIPE or SIGTERM (temporary files removed).
 )";
 }
