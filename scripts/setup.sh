@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages, builds the plug-ins and installs them where hosts look.
+# Installs the Debian packages, builds the plug-ins and installs them where hosts look, and puts
+# corvane-render on the user's PATH (~/.local/bin).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,13 +19,30 @@ rm -rf "$presets"
 mkdir -p "$presets"
 cp build/plugin/vst3-presets/*.vstpreset "$presets/"
 
+# The renderer on the PATH, as the README's examples call it: a link, so that a rebuild is what runs.
+# A file of that name that is not a link is the user's own and stays.
+user_bin="$HOME/.local/bin"
+renderer_link="$user_bin/corvane-render"
+mkdir -p "$user_bin"
+if [[ -e "$renderer_link" && ! -L "$renderer_link" ]]; then
+    renderer_note="$renderer_link exists and is not a link; left as it is"
+else
+    ln -sfn "$PWD/build/plugin/bin/corvane-render" "$renderer_link"
+    renderer_note="$renderer_link -> $PWD/build/plugin/bin/corvane-render"
+fi
+
 echo
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Corvane Mastering Tape Saturator.vst3"
 echo "  LV2         $HOME/.lv2/Corvane Mastering Tape Saturator.lv2 (with its factory presets)"
 echo "  Presets     $presets (VST3)"
 echo "  Standalone  $PWD/$artefacts/Standalone/Corvane Mastering Tape Saturator"
-echo "  Renderer    $PWD/build/plugin/bin/corvane-render"
+echo "  Renderer    $renderer_note"
+case ":$PATH:" in
+    *":$user_bin:"*) ;;
+    *) echo "              $user_bin is not on your PATH yet: log in again (Debian's ~/.profile adds it"
+       echo "              once it exists) or run: export PATH=\"\$HOME/.local/bin:\$PATH\"" ;;
+esac
 
 # Hear it straight away: the demo loop through the saturator, driven into warm, slightly asymmetric tape.
 demo="build/plugin/demo/loop-saturated.wav"

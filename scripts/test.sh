@@ -14,8 +14,8 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 # only, unoptimised (about 3.5 minutes on two cores, `taskset -c 0,1` without ccache).
 scripts/plugin-only-build.sh build/plugin-only
 
-# The Debian package, from the tree just built rather than compiling the plug-in again; when root, it
-# is installed, checked where hosts and the shell look, and purged.
+# The Debian package, from the tree just built rather than compiling the plug-in again, installed
+# into a dpkg root of its own, checked where hosts and the shell look there, and purged.
 scripts/test-package.sh build/release
 
 scripts/sanitize.sh

@@ -3,8 +3,11 @@
 
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
+#include "options/RenderOptions.h"
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 namespace
 {
@@ -158,7 +161,7 @@ TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
     file ("empty/notes.txt").replaceWithText ("not audio");
 
     const std::pair<juce::StringArray, const char*> cases[] {
-        { { path ("music/a.wav"), "--out-dir", path ("nowhere") }, "the output folder " },
+        { { path ("music/a.wav"), "--out-dir", path ("music/notes.txt/out") }, "cannot make the folder" },
         { { path ("empty"), "--out-dir", path ("out") }, "no audio files to render" },
         { { "--out-dir", path ("out") }, "--out-dir needs at least one input" },
         { { path ("music/a.wav"), "--out-dir", path ("out"), "-j", "0" }, "-j wants a number of files" },
@@ -174,4 +177,30 @@ TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
         EXPECT_TRUE (run.output.contains (message)) << message << "\n" << run.output;
         EXPECT_TRUE (contents ("out").isEmpty()) << arguments.joinIntoString (" ");
     }
+}
+
+// The default -j is the number of cores the process may run on, as under taskset, not the machine's.
+TEST (BatchJobs, DefaultFollowsTheCoresTheProcessMayRunOn)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ (::sched_getaffinity (0, sizeof (allowed), &allowed), 0);
+    EXPECT_EQ (availableCores(), CPU_COUNT (&allowed));
+
+    std::vector<int> cores;
+
+    for (int core = 0; core < CPU_SETSIZE && cores.size() < 2; ++core)
+        if (CPU_ISSET (core, &allowed))
+            cores.push_back (core);
+
+    cpu_set_t narrowed;
+    CPU_ZERO (&narrowed);
+
+    for (const auto core : cores)
+    {
+        CPU_SET (core, &narrowed);
+        ASSERT_EQ (::sched_setaffinity (0, sizeof (narrowed), &narrowed), 0);
+        EXPECT_EQ (availableCores(), CPU_COUNT (&narrowed));
+    }
+
+    ASSERT_EQ (::sched_setaffinity (0, sizeof (allowed), &allowed), 0);
 }

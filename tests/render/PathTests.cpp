@@ -239,12 +239,18 @@ TEST_F (PathCases, BatchRendersNamesThatAreNotUtf8)
 
 namespace
 {
-    // The renderer started in the background, for sending it a signal.
-    pid_t startRenderer (const std::vector<std::string>& arguments)
+    // The renderer started in the background, for sending it a signal; its output goes to
+    // outputDescriptor if one is given, else nowhere.
+    pid_t startRenderer (const std::vector<std::string>& arguments, int outputDescriptor = -1)
     {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init (&actions);
-        posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
+        if (outputDescriptor >= 0)
+            posix_spawn_file_actions_adddup2 (&actions, outputDescriptor, STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+
         posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
         const auto child = spawnRenderer (arguments, actions);
@@ -260,6 +266,40 @@ namespace
 
         return false;
     }
+
+    // Every signal that can end a run from outside, with the status it ends with.
+    const std::pair<int, int> stoppingSignals[] { { SIGHUP, 129 }, { SIGINT, 130 }, { SIGQUIT, 131 }, { SIGPIPE, 141 },
+                                                  { SIGTERM, 143 }, { SIGXCPU, 152 }, { SIGXFSZ, 153 } };
+
+    // True once the process has its handler for SIGTERM in place (the others come with it).
+    bool catchesSignals (pid_t process)
+    {
+        std::ifstream status ("/proc/" + std::to_string (process) + "/status");
+
+        for (std::string line; std::getline (status, line);)
+            if (line.rfind ("SigCgt:", 0) == 0)
+                return ((std::stoull (line.substr (7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+
+        return false;
+    }
+
+    int waitForExit (pid_t child)
+    {
+        int result = 0;
+        return ::waitpid (child, &result, 0) == child && WIFEXITED (result) ? WEXITSTATUS (result) : -1;
+    }
+
+    // Everything under the folder by path, as bytes.
+    Listing listingUnder (const std::string& folder)
+    {
+        Listing names;
+        std::error_code missing;
+
+        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder, missing))
+            names[std::filesystem::relative (entry.path(), folder)] = kindOf (entry.path());
+
+        return names;
+    }
 }
 
 TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
@@ -267,7 +307,7 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
     // Long enough at 16x with small blocks to be caught while rendering.
     writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
 
-    for (const auto [signal, status] : { std::pair { SIGINT, 130 }, std::pair { SIGTERM, 143 } })
+    for (const auto [signal, status] : stoppingSignals)
     {
         const auto before = listing (folderPath());
         const auto child = startRenderer ({ path ("long.wav"), path ("kept.wav"), "--force", "--set", "oversample=16x",
@@ -281,13 +321,108 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
         ASSERT_TRUE (hasHiddenFile (folder)) << "the render never started";
         ::kill (child, signal);
 
-        int result = 0;
-        ASSERT_EQ (::waitpid (child, &result, 0), child);
-        EXPECT_TRUE (WIFEXITED (result)) << "signal " << signal;
-        EXPECT_EQ (WEXITSTATUS (result), status) << "signal " << signal;
+        EXPECT_EQ (waitForExit (child), status) << "signal " << signal;
         EXPECT_EQ (listing (folderPath()), before) << "signal " << signal;
         EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me");
     }
+}
+
+// Each command stopped at moments spread over its run: whatever it has moved into place is whole,
+// as an uninterrupted run writes it, and nothing else is there, not even a folder it made.
+TEST_F (PathCases, ASignalAtAnyMomentLeavesTheFinishedFilesAndNothingElse)
+{
+    file ("music").createDirectory();
+
+    for (const auto* name : { "a.wav", "b.wav", "c.wav" })
+        writeAudioFile (file (juce::String ("music/") + name), test::makeSignal (2, 44100 * 2), 44100.0, 16);
+
+    file ("jobs.tsv").replaceWithText ("music/a.wav\trun/a.wav\tdrive=6\nmusic/b.wav\trun/b.wav\tcolor=S\n");
+    const std::vector<std::string> slow { "--set", "oversample=16x", "--block", "64", "-j", "2" };
+
+    const std::pair<const char*, std::vector<std::string>> commands[] {
+        { "render", { path ("music/a.wav"), path ("run/a.wav"), "--set", "oversample=16x", "--match-loudness",
+                      "--save-state", path ("run/a.state") } },
+        { "batch", { path ("music"), "--out-dir", path ("run/made/deeper") } },
+        { "sweep", { "sweep", path ("music/a.wav"), "--vary", "drive=0,6,12", "--keep-audio", "--out", path ("run/made") } },
+        { "compare", { "compare", path ("music/a.wav"), path ("music/b.wav"), "--out", path ("run/made") } },
+        { "manifest", { "--manifest", path ("jobs.tsv"), "--report", path ("run/report.json") } },
+    };
+
+    constexpr int moments = 8;
+    size_t nextSignal = 0;
+
+    for (auto [command, arguments] : commands)
+    {
+        if (std::string (command) != "render" && std::string (command) != "compare")
+            arguments.insert (arguments.end(), slow.begin(), slow.end());
+
+        // What an uninterrupted run leaves, and how long it takes.
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        std::filesystem::create_directory (path ("run"));
+        ASSERT_EQ (waitForExit (startRenderer (arguments)), 0) << command;
+        const auto runTime = juce::Time::getMillisecondCounterHiRes() - started;
+        const auto finished = listingUnder (path ("run"));
+
+        for (int moment = 0; moment < moments; ++moment)
+        {
+            const auto [signal, status] = stoppingSignals[nextSignal++ % std::size (stoppingSignals)];
+            const auto at = juce::String (command) + ", signal " + juce::String (signal) + " at " + juce::String (moment) + "/" + juce::String (moments);
+            std::filesystem::remove_all (path ("run"));
+            std::filesystem::create_directory (path ("run"));
+
+            const auto child = startRenderer (arguments);
+            ASSERT_GT (child, 0);
+
+            for (int waited = 0; ! catchesSignals (child) && waited < 20000; ++waited)
+                juce::Thread::sleep (1);
+
+            juce::Thread::sleep (juce::roundToInt (runTime * moment / moments));
+            ::kill (child, signal);
+            const auto exitCode = waitForExit (child);
+            const auto left = listingUnder (path ("run"));
+
+            // A run that ended before the signal left everything (checked name by name below).
+            EXPECT_TRUE (exitCode == status || (exitCode == 0 && left.size() == finished.size())) << at << ": exit " << exitCode;
+
+            for (const auto& [name, kind] : left)
+            {
+                const auto whole = finished.find (name);
+                ASSERT_TRUE (whole != finished.end()) << at << ": " << name << " is left";
+
+                // The report holds the render's time, whose digits vary.
+                if (juce::String (name).endsWith (".json"))
+                    EXPECT_EQ (kind.substr (0, 5), "file:") << at << ": " << name;
+                else if (kind != "folder")
+                    EXPECT_EQ (kind, whole->second) << at << ": " << name;
+                else
+                    EXPECT_FALSE (std::filesystem::is_empty (path ("run/" + name))) << at << ": " << name << " is left empty";
+            }
+        }
+
+        std::filesystem::remove_all (path ("run"));
+    }
+}
+
+// SIGPIPE comes from the output itself: a batch whose reader has gone stops at the next line it
+// prints, as a signal stops it.
+TEST_F (PathCases, AClosedOutputStreamStopsABatchLikeASignal)
+{
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
+
+    int pipeEnds[2];
+    ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
+    ::close (pipeEnds[0]);
+    const auto previous = std::signal (SIGPIPE, SIG_DFL); // as a shell starts it
+    const auto child = startRenderer ({ path ("in.wav"), path ("long.wav"), "--out-dir", path ("out"), "-j", "2",
+                                        "--set", "oversample=16x", "--block", "16" },
+                                      pipeEnds[1]);
+    std::signal (SIGPIPE, previous);
+    ::close (pipeEnds[1]);
+    ASSERT_GT (child, 0);
+
+    EXPECT_EQ (waitForExit (child), 141);
+    const Listing expected { { "in.wav", kindOf (path ("out/in.wav")) } };
+    EXPECT_EQ (listing (path ("out")), expected);
 }
 
 TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
@@ -306,10 +441,51 @@ TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
     ::kill (child, SIGINT);
 
     // The finished file stays; the one in flight leaves nothing, and the batch does not go on.
-    int result = 0;
-    ASSERT_EQ (::waitpid (child, &result, 0), child);
-    EXPECT_TRUE (WIFEXITED (result));
-    EXPECT_EQ (WEXITSTATUS (result), 130);
+    EXPECT_EQ (waitForExit (child), 130);
     const Listing expected { { "in.wav", kindOf (path ("out/in.wav")) } };
     EXPECT_EQ (listing (path ("out")), expected);
+}
+
+// The folder a batch, a sweep or a comparison writes into is made with its parents when missing;
+// a run that writes nothing there leaves none of them behind.
+TEST_F (PathCases, OutputFoldersAreMadeForARunThatWrites)
+{
+    writeAudioFile (file ("at48k.wav"), test::makeSignal (2, 3000), 48000.0, 16);
+
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* message; // in the one line printed on failure
+        std::string written; // what the run leaves under new/, empty when nothing
+    };
+
+    const Case cases[] {
+        { { "@in.wav", "--out-dir", "@new/a/b" }, 0, "", "a/b/in.wav" },
+        { { "sweep", "@in.wav", "--vary", "drive=0,6", "--out", "@new/s" }, 0, "", "s/sweep.png" },
+        { { "compare", "@in.wav", "@in_\xff.wav", "--out", "@new/c/d" }, 0, "", "c/d/compare.png" },
+        { { "@in.wav", "--out-dir", "@new/a", "--set", "colour=R" }, 2, "colour", "" },
+        { { "@fifo.wav", "--out-dir", "@new/a/b" }, 1, "fifo.wav", "" },
+        { { "sweep", "@fifo.wav", "--vary", "drive=0,6", "--out", "@new/s" }, 1, "fifo.wav", "" },
+        { { "compare", "@in.wav", "@at48k.wav", "--out", "@new/c/d" }, 1, "same rate", "" },
+        { { "@in.wav", "--out-dir", "@kept.wav/a" }, 1, "cannot make the folder", "" },
+        { { "@in.wav", "--out-dir", "@kept.wav" }, 1, "cannot make the folder", "" },
+    };
+
+    for (const auto& [arguments, exitCode, message, written] : cases)
+    {
+        const auto description = arguments[0] + " ... " + arguments.back();
+        const auto run = runRenderer (resolve (arguments), 60000, folderPath());
+        EXPECT_EQ (run.exitCode, exitCode) << description << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (message)) << description << "\n" << run.output;
+
+        if (written.empty())
+            EXPECT_FALSE (std::filesystem::exists (path ("new"))) << description;
+        else
+            EXPECT_EQ (kindOf (path ("new/" + written)).substr (0, 5), "file:") << description;
+
+        std::filesystem::remove_all (path ("new"));
+    }
+
+    EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me");
 }

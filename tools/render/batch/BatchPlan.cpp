@@ -46,9 +46,6 @@ namespace
 
 std::vector<BatchItem> planBatch (const BatchOptions& batch)
 {
-    if (! isFolder (batch.outputDirectory))
-        throw RenderFailure ("the output folder " + batch.outputDirectory.getFullPathName() + " does not exist");
-
     std::vector<juce::File> inputs;
 
     for (const auto& named : batch.inputs)

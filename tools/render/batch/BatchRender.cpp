@@ -5,6 +5,7 @@
 #include "FactoryPresets.h"
 #include "batch/JobSelection.h"
 #include "batch/Manifest.h"
+#include "files/OutputFolder.h"
 #include "files/OutputFormat.h"
 #include "PresetState.h"
 #include "terminal/ProgressBar.h"
@@ -121,7 +122,7 @@ namespace
 
     int numberOfJobs (const BatchOptions& batch, size_t numFiles)
     {
-        const auto wanted = batch.jobs > 0 ? batch.jobs : juce::SystemStats::getNumCpus();
+        const auto wanted = batch.jobs > 0 ? batch.jobs : availableCores();
         return juce::jlimit (1, juce::jmin (maxRenderJobs, static_cast<int> (std::max<size_t> (numFiles, 1))), wanted);
     }
 
@@ -171,6 +172,11 @@ bool runBatch (const BatchRunOptions& options)
     refuseClashingFiles (options.records, options.render.settings, audioFiles);
 
     const auto settings = checkSettings (options.render.settings);
+    std::optional<OutputFolder> folder;
+
+    if (! batch.manifest)
+        folder.emplace (batch.outputDirectory);
+
     RunRecordFiles records (options.records, options.force);
 
     BatchState state (items.size());

@@ -29,8 +29,8 @@ namespace
 
     const char* const exitStatus = R"(
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written,
-2 for a wrong command line, 130 or 143 when stopped by SIGINT or SIGTERM
-(temporary files are removed).
+2 for a wrong command line, 128 + the signal when stopped by SIGHUP, SIGINT,
+SIGQUIT, SIGPIPE or SIGTERM (temporary files are removed).
 )";
 
     const char* const renderSynopsis = R"(
@@ -87,9 +87,10 @@ figure that silence or a file shorter than 400 ms does not have reads
                       it exists
 
 Batch:
-  --out-dir DIR       render every IN into DIR, which must exist, under its own
+  --out-dir DIR       render every IN into DIR (made if missing) under its own
                       name and in its own format
-  -j N, --jobs N      render N files at once, 1 to 64 (default: one per core)
+  -j N, --jobs N      render N files at once, 1 to 64 (default: one per core
+                      the process may run on)
 
 A folder given as IN contributes its audio files (not those of its
 subfolders). Two inputs with the same name are refused before anything
@@ -135,11 +136,11 @@ these files is written. IN is any file the render takes; the options but
                       or a list; modes by name); repeatable: every
                       combination is rendered, at most 256, the first --vary
                       outermost
-  --out DIR           the folder to write into, which must exist
+  --out DIR           the folder to write into (made if missing)
   --keep-audio        also write each render into DIR, named by its varied
                       settings, in IN's format (WAV for one it does not write)
   -j N, --jobs N      render N settings at once, 1 to 64 (default: one per
-                      core)
+                      core the process may run on)
   --force             replace the files of an earlier sweep in DIR)";
 
     const char* const sweepLevelOptions = R"(
@@ -158,7 +159,7 @@ time and their figures. A and B must have the same sample rate and channels.
 )";
 
     const char* const compareOptions = R"(
-  --out DIR           the folder to write into, which must exist
+  --out DIR           the folder to write into (made if missing)
   --force             replace DIR/compare.png if it exists
 )";
 

@@ -61,16 +61,22 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (textFromRawBytes (argv[i]));
 
-    try
+    const auto status = [&]
     {
-        return std::visit (CommandRunner {}, parseCommandLine (arguments));
-    }
-    catch (const UsageError& error)
-    {
-        return fail (error.what(), 2, true);
-    }
-    catch (const std::exception& error)
-    {
-        return fail (error.what(), 1, false);
-    }
+        try
+        {
+            return std::visit (CommandRunner {}, parseCommandLine (arguments));
+        }
+        catch (const UsageError& error)
+        {
+            return fail (error.what(), 2, true);
+        }
+        catch (const std::exception& error)
+        {
+            return fail (error.what(), 1, false);
+        }
+    }();
+
+    // A signal held while the results were moved into place still says the run was stopped.
+    return SignalCleanup::exitStatus (status);
 }

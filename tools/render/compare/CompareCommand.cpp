@@ -3,6 +3,7 @@
 #include "compare/ComparePlot.h"
 #include "terminal/Failures.h"
 #include "plots/PlotCanvas.h"
+#include "files/OutputFolder.h"
 #include "files/RegularFiles.h"
 #include "files/SafeOutputFile.h"
 
@@ -10,15 +11,13 @@
 
 void writeComparison (const CompareOptions& options)
 {
-    if (! options.outputDirectory.isDirectory())
-        throw RenderFailure ("the folder " + options.outputDirectory.getFullPathName() + " does not exist");
-
     const auto target = options.outputDirectory.getChildFile ("compare.png");
 
     for (const auto& input : { options.first, options.second })
         if (isSameFile (input, target))
             throw RenderFailure (target.getFullPathName() + " is one of the files to compare; write somewhere else");
 
+    const OutputFolder folder (options.outputDirectory);
     SafeOutputFile plot (target, options.force);
 
     const auto a = analyseAudio (options.first);

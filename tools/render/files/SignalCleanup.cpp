@@ -12,9 +12,15 @@ namespace
 {
     // Fixed storage: the handler may only touch memory that is never reallocated, and lock-free
     // atomics, since it may interrupt any thread at any point.
-    constexpr int numSlots = SignalCleanup::maxTemporaryFiles;
+    constexpr int numSlots = SignalCleanup::maxTemporaryFiles + SignalCleanup::maxMadeFolders;
     char registeredPaths[numSlots][PATH_MAX];
+
+    // 0: free, -1: claimed and being filled in, else what the slot holds.
+    constexpr int holdsFile = 1, holdsFolder = 2;
     std::atomic<int> slotInUse[numSlots] {};
+
+    // And the two a resource limit sends (ulimit -t, -f), which would otherwise dump core.
+    constexpr int stoppingSignals[] { SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU, SIGXFSZ };
 
     // How many Deferrals are alive, and the signal that waits for them (0: none).
     std::atomic<int> deferrals { 0 };
@@ -26,8 +32,21 @@ namespace
     [[noreturn]] void removeAndExit (int signal)
     {
         for (int slot = 0; slot < numSlots; ++slot)
-            if (slotInUse[slot].load() == 1)
+            if (slotInUse[slot].load() == holdsFile)
                 ::unlink (registeredPaths[slot]);
+
+        // A folder empties only once the folders made inside it are gone, in whatever slots they are.
+        for (bool removedOne = true; removedOne;)
+        {
+            removedOne = false;
+
+            for (int slot = 0; slot < numSlots; ++slot)
+                if (slotInUse[slot].load() == holdsFolder && ::rmdir (registeredPaths[slot]) == 0)
+                {
+                    slotInUse[slot].store (0);
+                    removedOne = true;
+                }
+        }
 
         ::_exit (128 + signal);
     }
@@ -75,10 +94,11 @@ namespace SignalCleanup
         action.sa_handler = handleSignal;
         action.sa_flags = SA_RESTART; // a signal that waits for a Deferral must not fail another thread's reads and writes
         sigemptyset (&action.sa_mask);
-        sigaddset (&action.sa_mask, SIGINT);
-        sigaddset (&action.sa_mask, SIGTERM);
 
-        for (const auto signal : { SIGINT, SIGTERM })
+        for (const auto signal : stoppingSignals)
+            sigaddset (&action.sa_mask, signal);
+
+        for (const auto signal : stoppingSignals)
         {
             struct sigaction previous {};
 
@@ -93,6 +113,12 @@ namespace SignalCleanup
         heldUntilExit.store (true);
     }
 
+    int exitStatus (int commandStatus)
+    {
+        const auto signal = pendingSignal.load();
+        return signal != 0 ? 128 + signal : commandStatus;
+    }
+
     Deferral::Deferral()
     {
         beginDeferral();
@@ -103,10 +129,12 @@ namespace SignalCleanup
         endDeferral();
     }
 
-    Registration::Registration (const std::string& path) : slot (-1)
+    Registration::Registration (const std::string& path, Kind kind) : slot (-1)
     {
+        const auto what = juce::String (kind == Kind::madeFolder ? "the folder " : "the temporary file ") + juce::String (path);
+
         if (path.size() >= PATH_MAX)
-            throw RenderFailure ("cannot keep track of the temporary file " + juce::String (path) + ": its path is too long");
+            throw RenderFailure ("cannot keep track of " + what + ": its path is too long");
 
         for (int candidate = 0; candidate < numSlots && slot < 0; ++candidate)
         {
@@ -118,10 +146,10 @@ namespace SignalCleanup
         }
 
         if (slot < 0)
-            throw RenderFailure ("cannot keep track of the temporary file " + juce::String (path) + ": too many at once");
+            throw RenderFailure ("cannot keep track of " + what + ": too many at once");
 
         std::memcpy (registeredPaths[slot], path.c_str(), path.size() + 1);
-        slotInUse[slot].store (1);
+        slotInUse[slot].store (kind == Kind::madeFolder ? holdsFolder : holdsFile);
     }
 
     Registration::~Registration()

@@ -2,23 +2,30 @@
 
 #include <string>
 
-// SIGINT and SIGTERM end the program at once with 130 or 143, after removing the temporary files
-// registered here: a stopped run leaves nothing behind, even in the middle of a decode. Safe to
-// use from several render threads at once.
+// The signals that end a run from outside (SIGHUP from a closed terminal, SIGINT, SIGQUIT, SIGTERM,
+// SIGPIPE from an output stream whose reader went away, SIGXCPU and SIGXFSZ from a resource limit)
+// end the program at once with 128 plus the signal, after removing the temporary files and the
+// folders made for the run that are still empty: a stopped run leaves its finished files and
+// nothing else, even in the middle of a decode. Safe to use from several render threads at once.
 namespace SignalCleanup
 {
     // One temporary file per parallel render, and the state and report files beside them; a sweep
-    // that keeps its audio holds one per setting (at most 256) and its three result files.
+    // that keeps its audio holds one per setting (at most 256) and its three result files. The
+    // folders made for an output take one each.
     inline constexpr int maxTemporaryFiles = 259;
+    inline constexpr int maxMadeFolders = 32;
 
     // Installs the handlers; a signal the program was started ignoring stays ignored.
     void install();
 
-    // From here on the two signals wait until the program ends: its results are being moved into
+    // From here on the signals wait until the program ends: its results are being moved into
     // place, and stopping between two of those moves would leave a half-finished set.
     void holdUntilExit();
 
-    // The two signals wait while the object lives, on every thread: e.g. from creating a file until
+    // The status to end with: 128 plus a signal that arrived while held, or else the command's own.
+    int exitStatus (int commandStatus);
+
+    // The signals wait while the object lives, on every thread: e.g. from creating a file until
     // it is registered, or while one finished file is moved into place. A signal that arrived
     // meanwhile takes effect when the last Deferral ends.
     class Deferral
@@ -31,11 +38,13 @@ namespace SignalCleanup
         Deferral& operator= (const Deferral&) = delete;
     };
 
-    // Removes the file on a signal while the object lives.
+    // Removes the file, or the folder if it is empty by then, on a signal while the object lives.
     class Registration
     {
     public:
-        explicit Registration (const std::string& path);
+        enum class Kind { temporaryFile, madeFolder };
+
+        explicit Registration (const std::string& path, Kind kind = Kind::temporaryFile);
         ~Registration();
 
         Registration (const Registration&) = delete;

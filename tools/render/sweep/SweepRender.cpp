@@ -3,6 +3,7 @@
 #include "files/AudioInput.h"
 #include "terminal/Failures.h"
 #include "offline/OfflineRender.h"
+#include "files/OutputFolder.h"
 #include "files/OutputFormat.h"
 #include "plots/PlotCanvas.h"
 #include "terminal/ProgressBar.h"
@@ -113,7 +114,7 @@ namespace
 
     void renderAll (const SweepOptions& sweep, std::vector<std::unique_ptr<SettingRender>>& settings)
     {
-        const auto wanted = sweep.jobs > 0 ? sweep.jobs : juce::SystemStats::getNumCpus();
+        const auto wanted = sweep.jobs > 0 ? sweep.jobs : availableCores();
         std::atomic<size_t> finished { 0 }; // outlives the pool, which waits for its jobs
         juce::ThreadPool pool (juce::jlimit (1, juce::jmin (maxRenderJobs, static_cast<int> (settings.size())), wanted));
 
@@ -141,15 +142,13 @@ namespace
 
 void runSweep (const SweepOptions& sweep)
 {
-    if (! sweep.outputDirectory.isDirectory())
-        throw RenderFailure ("the sweep's folder " + sweep.outputDirectory.getFullPathName() + " does not exist");
-
     SweepResults results;
     results.grid = parseSweepGrid (sweep.varied);
     results.input = sweep.input;
     results.matchLoudness = sweep.render.matchLoudness;
 
     const auto fixed = checkSettings (sweep.render.settings);
+    const OutputFolder folder (sweep.outputDirectory);
     ResultFiles resultFiles (sweep.outputDirectory, sweep.force);
 
     {
