@@ -525,9 +525,13 @@ Options:
   --ceiling DBTP     with --match-loudness or --target-loudness, warn when the output's true peak
                      exceeds DBTP, -60 to +6 (default 0, or -1 with a target); the file is written
                      all the same
-  --delta FILE       also write the output minus the input, aligned, as a 32-bit float WAV: what the
-                     saturator adds (after --match-loudness or the target). Input + delta is the
-                     output exactly for 16- and 24-bit outputs, to the delta's last bit for float
+  --delta FILE       also write, as a 32-bit float WAV, the output as written (after
+                     --match-loudness or the target) minus the input as Oversample's round trip
+                     leaves it (at OFF, the input): what drive, colour, curve, mix and gains
+                     add. The round trip is what --set oversample=X --set mix=0 --bits 32f
+                     alone renders. Round trip + delta is the output exactly at OFF with an
+                     integer input and output of at most 24 bits, else within the delta's
+                     last bit
   --report FILE      also write the figures, the settings, the latency removed and the render time
                      as JSON
   --force            replace OUT (and the --save-state and --report files) if it exists
