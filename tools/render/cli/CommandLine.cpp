@@ -505,6 +505,10 @@ true peak (dBTP) and sample peak (dBFS) by EBU R128; a figure that silence or a 
 Options:
   --set ID=VALUE     set a parameter, as you would type it into the host (repeatable):
                      --set drive="6 dB" --set color=R --set oversample=4x
+                     Oversample runs the colour's filters, designed for IN's rate, at the
+                     raised rate, so 2x to 16x move every corner up by the factor: R's 35 Hz
+                     high-pass moves to 140 Hz at 4x: -5.8 LU on the demo loop, -0.2 LU on
+                     pink noise (docs/colour-oversampling.md in the source)
   --state FILE       load a saved plug-in state (at most 1 MiB) first (--set values override it)
   --preset NAME      then apply a factory preset (see corvane-render presets; --set values override
                      it); it sets every parameter but Oversample, which keeps its value
