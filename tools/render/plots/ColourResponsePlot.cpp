@@ -52,8 +52,8 @@ namespace
 juce::Image drawColourResponsePlot()
 {
     return drawFigure ("Colour modes: magnitude response",
-                       "Host at 48 kHz, drive 0 dB, mix 100 %. The filters are designed for the host rate, so at 2x "
-                       "oversampling they act an octave higher.",
+                       "Host at 48 kHz, drive 0 dB, mix 100 %. The filters are designed for the host rate, so oversampling "
+                       "moves every corner up by its factor: an octave at 2x, four at 16x.",
                        { panelAt ("OFF", "Oversampling off (engine at 48 kHz)"),
                          panelAt ("2x", "2x oversampling (engine at 96 kHz)") },
                        1200, 560);
