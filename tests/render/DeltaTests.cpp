@@ -141,6 +141,25 @@ TEST_F (Delta, HoldsWhatTheSaturatorAddsAndNotTheOversamplersPhase)
         EXPECT_NEAR (deltaUnderInput (oversample), off, 0.5f) << oversample;
 }
 
+// The round trip is a second processor of its own: the output is the same file with or without it.
+TEST_F (Delta, LeavesTheOutputAsItIs)
+{
+    writeAudioFile (file ("in.wav"), test::makeSignal (2, static_cast<int> (sampleRate)), sampleRate, 24);
+    const juce::StringArray settings { "--set", "drive=9", "--set", "color=S", "--set", "oversample=16x", "--match-loudness" };
+
+    auto withDelta = settings;
+    withDelta.addArray ({ path ("in.wav"), path ("with.wav"), "--delta", path ("delta.wav") });
+    auto without = settings;
+    without.addArray ({ path ("in.wav"), path ("without.wav") });
+
+    ASSERT_EQ (runRenderer (withDelta).exitCode, 0);
+    ASSERT_EQ (runRenderer (without).exitCode, 0);
+
+    juce::MemoryBlock a, b;
+    ASSERT_TRUE (file ("with.wav").loadFileAsData (a) && file ("without.wav").loadFileAsData (b));
+    EXPECT_TRUE (a == b);
+}
+
 TEST_F (Delta, IsRefusedWhereItCannotBeWritten)
 {
     writeAudioFile (file ("in.wav"), test::makeSignal (2, 4800), sampleRate, 24);
