@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-packages.sh scripts/packages-build.txt
+# With packages-plots.txt the renderer's plots come out in the font the docs' plots were drawn in.
+scripts/install-packages.sh scripts/packages-build.txt scripts/packages-plots.txt
 
 cmake -S . -B build/plugin -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD_TESTS=OFF
 cmake --build build/plugin -j "$(nproc)"

@@ -1,7 +1,9 @@
 // How --vary texts become a grid, and what is refused, in-process.
 
+#include "reports/JsonReport.h"
 #include "terminal/Failures.h"
 #include "sweep/SweepGrid.h"
+#include "sweep/SweepPlot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -79,4 +81,47 @@ TEST_F (SweepGridTest, RefusesWhatItCannotRenderNamingThePart)
             << refusal.varied.joinIntoString (" ") << ": " << refusalOf (refusal.varied);
 
     EXPECT_EQ (refusalOf ({ "drive=0:15:1", "texture=0:15:1" }), "accepted") << "256 settings are allowed";
+}
+
+// sweep.png: axes with units, values as the plug-in's window shows them, and a line that lies on
+// another drawn with rings and named after it. Here texture 100 % moves only the true peak (and so
+// the peak-to-loudness ratio): its line lies on texture 0 %'s in the loudness and range panels.
+TEST_F (SweepGridTest, ThePlotNamesUnitsAndValuesAndShowsLinesThatCoincide)
+{
+    SweepResults results;
+    results.grid = parseSweepGrid ({ "drive=0:6:3", "texture=0,100" });
+    results.inputFigures = { -20.0, 3.0, -6.0, -6.0 };
+
+    for (size_t index = 0; index < results.grid.size(); ++index)
+    {
+        SweepEntry entry;
+        entry.varied = results.grid.settingsAt (index);
+        PluginSettings settings;
+        settings.values = entry.varied;
+        entry.parameters = parametersOf (settings);
+        const auto drive = entry.varied[0].second.getDoubleValue();
+        const auto peakShift = entry.varied[1].second == "100" ? 1.0 : 0.0;
+        entry.output = { -20.0 - drive / 3.0, 3.0, -6.0 - drive / 2.0 + peakShift, -6.0 - drive / 2.0 };
+        results.entries.push_back (entry);
+    }
+
+    const auto panels = sweepPanels (results);
+    ASSERT_EQ (panels.size(), 4u);
+
+    for (const auto& panel : panels)
+    {
+        EXPECT_EQ (panel.x.label, "Drive (dB)");
+        EXPECT_TRUE (panel.y.label.contains ("(LUFS)") || panel.y.label.contains ("(dBTP)") || panel.y.label.contains ("(LU)")) << panel.y.label;
+    }
+
+    const auto& loudness = panels[0].series;
+    ASSERT_GE (loudness.size(), 2u);
+    EXPECT_EQ (loudness[0].name, "Texture 0 %");
+    EXPECT_EQ (loudness[1].name, "Texture 100.00 % = Texture 0 %");
+    EXPECT_FALSE (loudness[0].markers);
+    EXPECT_TRUE (loudness[1].markers);
+
+    EXPECT_FALSE (panels[1].series[1].markers) << "a true peak 1 dB apart is told apart";
+    EXPECT_FALSE (panels[2].series[1].markers);
+    EXPECT_TRUE (panels[3].series[1].markers);
 }

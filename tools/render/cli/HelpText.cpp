@@ -7,7 +7,12 @@ namespace
     const char* const settingsOptions = R"(
   --set ID=VALUE      set a parameter, as you would type it into the host
                       (repeatable): --set drive="6 dB" --set color=R
-                      --set oversample=4x
+                      --set oversample=4x. Oversample runs the colour's
+                      filters, designed for IN's rate, at the raised rate:
+                      2x to 16x move every corner up by the factor. R's
+                      35 Hz high-pass moves to 140 Hz at 4x: -5.8 LU on the
+                      demo loop, -0.2 LU on pink noise (each colour and
+                      choice: docs/colour-oversampling.md)
   --state FILE        load a saved plug-in state (at most 1 MiB) first (--set
                       values override it)
   --preset NAME       then apply a factory preset (see corvane-render presets;
@@ -75,11 +80,14 @@ figure that silence or a file shorter than 400 ms does not have reads
   --ceiling DBTP      with --match-loudness or --target-loudness, warn when the
                       output's true peak exceeds DBTP, -60 to +6 (default 0,
                       or -1 with a target); the file is written all the same
-  --delta FILE        also write the output minus the input, aligned, as a
-                      32-bit float WAV: what the saturator adds (after
-                      --match-loudness or the target). Input + delta is the
-                      output exactly for 16- and 24-bit outputs, to the
-                      delta's last bit for float
+  --delta FILE        also write, as a 32-bit float WAV, the output as written
+                      (after --match-loudness or the target) minus the input
+                      as Oversample's round trip leaves it (at OFF, the
+                      input): what drive, colour, curve, mix and gains add.
+                      The round trip is what --set oversample=X --set mix=0
+                      --bits 32f alone renders. Round trip + delta is the
+                      output exactly at OFF with an integer input and output
+                      of at most 24 bits, else within the delta's last bit
   --save-state FILE   also write the state used, as the plug-in saves it
   --report FILE       also write the figures, the settings, the latency removed
                       and the render time as JSON

@@ -46,6 +46,7 @@ namespace
         const auto more = levelsOf (b);
         levels.insert (levels.end(), more.begin(), more.end());
         panel.y = levelAxis (yLabel, levels, deepest);
+        markCoincidingSeries (panel);
         panel.legendCorner = emptiestCorner (panel);
         return panel;
     }

@@ -19,49 +19,49 @@ namespace
     }
 }
 
-float deltaBetween (float input, float output)
+float deltaBetween (float reference, float output)
 {
-    const auto delta = output - input;
+    const auto delta = output - reference;
 
-    if (input + delta == output)
+    if (reference + delta == output)
         return delta;
 
     constexpr auto infinity = std::numeric_limits<float>::infinity();
 
     for (const auto neighbour : { std::nextafter (delta, infinity), std::nextafter (delta, -infinity) })
-        if (input + neighbour == output)
+        if (reference + neighbour == output)
             return neighbour;
 
     return delta;
 }
 
 DeltaOutput::DeltaOutput (const juce::File& deltaFile, const juce::File& inputFile, const juce::File& output, SampleFormat format,
-                          bool replaceExisting)
+                          const HalvekAudioProcessor& rendering, int blockSize, bool replaceExisting)
     : file (std::make_unique<SafeOutputFile> (checkedTarget (deltaFile, inputFile, output), replaceExisting)),
-      input (inputFile),
+      reference (inputFile, rendering.valueTreeState.getRawParameterValue (oversampleID)->load(), blockSize),
       outputFormat (format)
 {
     const auto* wav = findOutputFormat (deltaFile);
-    writer.emplace (file->getDescriptor(), *wav, input.getSampleRate(), input.getNumChannels(), SampleFormat { 32, true });
+    writer.emplace (file->getDescriptor(), *wav, reference.getSampleRate(), reference.getNumChannels(), SampleFormat { 32, true });
 }
 
 void DeltaOutput::add (const juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const auto numChannels = output.getNumChannels();
-    inputFrames.setSize (numChannels, numSamples, false, false, true);
+    referenceFrames.setSize (numChannels, numSamples, false, false, true);
     deltaFrames.setSize (numChannels, numSamples, false, false, true);
 
     // The output is exactly as long as what the input decodes, so this never runs short.
-    input.read (inputFrames, numSamples);
+    reference.read (referenceFrames, numSamples);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
         const auto* out = output.getReadPointer (channel, startSample);
-        const auto* in = inputFrames.getReadPointer (channel);
+        const auto* ref = referenceFrames.getReadPointer (channel);
         auto* delta = deltaFrames.getWritePointer (channel);
 
         for (int i = 0; i < numSamples; ++i)
-            delta[i] = deltaBetween (in[i], storedSample (out[i], outputFormat));
+            delta[i] = deltaBetween (ref[i], storedSample (out[i], outputFormat));
     }
 
     writer->write (deltaFrames, 0, numSamples);

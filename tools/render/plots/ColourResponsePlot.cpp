@@ -8,9 +8,6 @@ namespace
     constexpr double hostRate = 48000.0;
     constexpr int fftOrder = 16;
 
-    // Small enough that the saturator is linear to far below what the plot resolves.
-    constexpr float impulseHeight = 1.0e-3f;
-
     struct Colour
     {
         const char* name;
@@ -23,16 +20,6 @@ namespace
                              { "S", "S: 25 Hz low cut, 8 kHz shelf -2 dB", PlotColours::green },
                              { "O", "O: 30 Hz low cut, 8 kHz shelf -4 dB", PlotColours::red } };
 
-    std::vector<double> responseOf (const char* colour, const char* oversample)
-    {
-        std::vector<float> impulse (static_cast<size_t> (1) << fftOrder, 0.0f);
-        impulse[0] = impulseHeight;
-
-        const auto output = processThroughPlugin ({ { colorID, colour }, { oversampleID, oversample }, { driveID, "0" }, { mixID, "100" } },
-                                                  hostRate, impulse);
-        return magnitudeSpectrum (output, fftOrder, false);
-    }
-
     // Each mode against mode N at the same oversampling, so the curves show the colour alone,
     // without the saturator's small-signal gain or the oversampler's own filters.
     PlotPanel panelAt (const char* oversample, const juce::String& title)
@@ -43,12 +30,12 @@ namespace
         panel.y = linearAxis ("Gain relative to N (dB)", -12.0, 2.0, 2.0, 1.0, 0);
         panel.legendCorner = LegendCorner::bottomRight;
 
-        const auto reference = responseOf ("N", oversample);
+        const auto reference = colourResponse ("N", oversample, hostRate, fftOrder);
         const auto binWidth = hostRate / static_cast<double> (1 << fftOrder);
 
         for (const auto& colour : colours)
         {
-            const auto response = responseOf (colour.name, oversample);
+            const auto response = colourResponse (colour.name, oversample, hostRate, fftOrder);
             PlotSeries series { colour.description, colour.colour, {} };
 
             for (size_t bin = 1; bin < response.size(); ++bin)
@@ -65,8 +52,8 @@ namespace
 juce::Image drawColourResponsePlot()
 {
     return drawFigure ("Colour modes: magnitude response",
-                       "Host at 48 kHz, drive 0 dB, mix 100 %. The filters are designed for the host rate, so at 2x "
-                       "oversampling they act an octave higher.",
+                       "Host at 48 kHz, drive 0 dB, mix 100 %. The filters are designed for the host rate, so oversampling "
+                       "moves every corner up by its factor: an octave at 2x, four at 16x.",
                        { panelAt ("OFF", "Oversampling off (engine at 48 kHz)"),
                          panelAt ("2x", "2x oversampling (engine at 96 kHz)") },
                        1200, 560);

@@ -43,10 +43,10 @@ namespace
         return levels;
     }
 
-    PlotPanel panelAt (int texture, const juce::String& title)
+    PlotPanel panelAt (int texture, const juce::String& curve)
     {
         PlotPanel panel;
-        panel.title = title;
+        panel.title = parameterValueText (textureID, static_cast<float> (texture)) + ": " + curve;
         // Grid lines between the groups of bars, not through them.
         panel.x = linearAxis ("Harmonic (multiple of 1 kHz)", 0.5, numHarmonics + 0.5, 1.0, 1.0, 0);
         panel.x.gridAtLabelledTicks = false;
@@ -63,7 +63,7 @@ namespace
         {
             const auto offset = (static_cast<double> (i) - (numDrives - 1.0) * 0.5) * barWidth;
             const auto levels = harmonicLevels (texture, drives[i].decibels);
-            PlotSeries series { "drive " + juce::String (drives[i].decibels) + " dB", drives[i].colour, {}, PlotSeries::Style::bars, barWidth * 0.85 };
+            PlotSeries series { parameterValueText (driveID, static_cast<float> (drives[i].decibels)), drives[i].colour, {}, PlotSeries::Style::bars, barWidth * 0.85 };
 
             for (size_t h = 0; h < levels.size(); ++h)
                 series.points.push_back ({ static_cast<double> (h + 1) + offset, levels[h] });
@@ -80,7 +80,6 @@ juce::Image drawHarmonicsPlot()
     return drawFigure ("Harmonics of a 1 kHz sine",
                        "Sine at -6 dBFS, 48 kHz, 4x oversampling, colour N, mix 100 %; levels read from a "
                        "Blackman-Harris windowed 16384-point FFT. No bar: below -140 dBFS.",
-                       { panelAt (0, "Texture 0: symmetric curve, odd harmonics only"),
-                         panelAt (100, "Texture 100: asymmetric curve, even harmonics too") },
+                       { panelAt (0, "symmetric curve, odd harmonics only"), panelAt (100, "asymmetric curve, even harmonics too") },
                        1200, 560);
 }

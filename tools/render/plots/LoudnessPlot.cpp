@@ -26,7 +26,7 @@ namespace
     // only shifts the output, which changes no figure worth drawing.
     Curves measureAt (const juce::AudioBuffer<float>& loop, const Texture& texture)
     {
-        const auto name = "texture " + juce::String (texture.percent);
+        const auto name = parameterValueText (textureID, static_cast<float> (texture.percent));
         Curves curves { { name, texture.colour, {} }, { name, texture.colour, {} } };
 
         for (auto drive = 0.0; drive <= highestDrive; drive += 1.0)

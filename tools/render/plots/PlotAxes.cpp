@@ -1,5 +1,7 @@
 #include "plots/PlotAxes.h"
 
+#include "Parameters.h"
+
 #include <limits>
 
 namespace
@@ -88,4 +90,23 @@ PlotAxis fittedAxis (const juce::String& label, const std::vector<double>& value
     const auto maximum = padded ? std::ceil ((highest + 0.1 * span) / step) * step : std::max (highest, lowest + span);
     const auto decimals = step >= 1.0 ? 0 : static_cast<int> (std::ceil (-std::log10 (step) - 1.0e-9));
     return linearAxis (label, minimum, maximum, step, step / 2.0, decimals);
+}
+
+juce::String parameterAxisLabel (const juce::String& id)
+{
+    const auto& facts = parameterFacts (id);
+    const auto unit = juce::String (facts.unit).trim();
+    return juce::String (facts.name) + (unit.isEmpty() ? "" : " (" + unit + ")");
+}
+
+juce::String parameterValueText (const juce::String& id, float value)
+{
+    const auto& facts = parameterFacts (id);
+    return parameterValueText (id, facts.isChoice() ? ParameterText::fromChoice (value, facts.choices()) : ParameterText::fromNumber (value));
+}
+
+juce::String parameterValueText (const juce::String& id, const juce::String& hostText)
+{
+    const auto& facts = parameterFacts (id);
+    return juce::String (facts.name) + " " + hostText + facts.unit;
 }

@@ -13,3 +13,11 @@ PlotAxis frequencyAxis (double minimum, double maximum);
 // between each two. Padded, it leaves a little room beyond the values and ends on a label;
 // otherwise it ends at the values.
 PlotAxis fittedAxis (const juce::String& label, const std::vector<double>& values, bool padded = true);
+
+// A parameter's name and unit as an axis label: "Drive (dB)", "Color".
+juce::String parameterAxisLabel (const juce::String& id);
+
+// A parameter's name and value as the plug-in's window shows them (the host's text and the unit):
+// "Drive 6.00 dB", "Texture 0 %", "Color R". The second takes the host's text already made.
+juce::String parameterValueText (const juce::String& id, float value);
+juce::String parameterValueText (const juce::String& id, const juce::String& hostText);

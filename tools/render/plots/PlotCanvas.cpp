@@ -152,6 +152,24 @@ namespace
         }
     }
 
+    constexpr float markerDiameter = 7.0f;
+
+    void drawMarker (juce::Graphics& g, juce::Colour colour, juce::Point<float> centre)
+    {
+        const auto ring = juce::Rectangle<float> (markerDiameter, markerDiameter).withCentre (centre);
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (ring);
+        g.setColour (colour);
+        g.drawEllipse (ring, 1.5f);
+    }
+
+    void drawMarkers (juce::Graphics& g, const Frame& frame, const PlotSeries& series)
+    {
+        for (const auto& point : series.points)
+            if (! std::isnan (point.x) && ! std::isnan (point.y))
+                drawMarker (g, series.colour, { frame.screenX (point.x), frame.screenY (point.y) });
+    }
+
     void drawLegendSample (juce::Graphics& g, const PlotSeries& series, juce::Rectangle<float> area)
     {
         const float dashes[] { 5.0f, 3.0f };
@@ -164,6 +182,9 @@ namespace
             case PlotSeries::Style::dashed: g.drawDashedLine ({ area.getX(), y, area.getRight(), y }, dashes, 2, 1.5f); break;
             case PlotSeries::Style::line:   g.drawLine (area.getX(), y, area.getRight(), y, 2.5f); break;
         }
+
+        if (series.markers)
+            drawMarker (g, series.colour, area.getCentre());
     }
 
     void drawLegend (juce::Graphics& g, const Frame& frame, const std::vector<PlotSeries>& allSeries, LegendCorner corner)
@@ -274,6 +295,9 @@ void PlotPanel::draw (juce::Graphics& g, juce::Rectangle<float> area) const
                 drawBars (g, frame, each);
             else
                 drawLine (g, frame, each);
+
+            if (each.markers)
+                drawMarkers (g, frame, each);
         }
     }
 
@@ -282,6 +306,41 @@ void PlotPanel::draw (juce::Graphics& g, juce::Rectangle<float> area) const
     drawTickLabels (g, frame);
     drawAxisLabels (g, frame, area);
     drawLegend (g, frame, series, legendCorner);
+}
+
+void markCoincidingSeries (PlotPanel& panel)
+{
+    const auto tolerance = 0.005 * (panel.y.maximum - panel.y.minimum);
+
+    const auto coincide = [tolerance] (const PlotSeries& a, const PlotSeries& b)
+    {
+        if (a.points.size() != b.points.size() || a.points.empty())
+            return false;
+
+        for (size_t i = 0; i < a.points.size(); ++i)
+        {
+            const auto &p = a.points[i], &q = b.points[i];
+            const auto bothNaN = std::isnan (p.y) && std::isnan (q.y);
+
+            if (p.x != q.x || ! (bothNaN || std::abs (p.y - q.y) <= tolerance))
+                return false;
+        }
+
+        return true;
+    };
+
+    for (size_t later = 1; later < panel.series.size(); ++later)
+        for (size_t earlier = 0; earlier < later; ++earlier)
+            if (coincide (panel.series[earlier], panel.series[later]))
+            {
+                auto& series = panel.series[later];
+                series.markers = true;
+
+                if (series.name.isNotEmpty() && panel.series[earlier].name.isNotEmpty())
+                    series.name << " = " << panel.series[earlier].name;
+
+                break;
+            }
 }
 
 LegendCorner emptiestCorner (const PlotPanel& panel)

@@ -26,6 +26,7 @@ struct PlotSeries
     std::vector<juce::Point<double>> points; // a NaN point breaks a line in two
     Style style = Style::line;
     double barWidth = 0.0;
+    bool markers = false; // a ring at every point, for a series drawn over another it equals
 };
 
 enum class LegendCorner { topLeft, topRight, bottomLeft, bottomRight };
@@ -42,6 +43,11 @@ struct PlotPanel
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) const;
 };
+
+// Gives every series that a reader could not tell from an earlier one (the same x values, every
+// y within 0.5 % of the y axis's span) rings at its points, and a named one " = " the name of the
+// series it lies on, so that both show. Call it once the y axis is set.
+void markCoincidingSeries (PlotPanel& panel);
 
 // The corner of the panel's frame that its series cross least, for the legend.
 LegendCorner emptiestCorner (const PlotPanel& panel);

@@ -70,3 +70,13 @@ std::vector<double> magnitudeSpectrum (const std::vector<float>& signal, int ord
 
     return decibels;
 }
+
+std::vector<double> colourResponse (const juce::String& colour, const juce::String& oversample, double sampleRate, int fftOrder)
+{
+    std::vector<float> impulse (static_cast<size_t> (1) << fftOrder, 0.0f);
+    impulse[0] = 1.0e-3f;
+
+    const auto output = processThroughPlugin ({ { colorID, colour }, { oversampleID, oversample }, { driveID, "0" }, { mixID, "100" } },
+                                              sampleRate, impulse);
+    return magnitudeSpectrum (output, fftOrder, false);
+}

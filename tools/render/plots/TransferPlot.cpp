@@ -21,7 +21,7 @@ namespace
         const auto output = processThroughPlugin ({ { colorID, "N" }, { driveID, "0" }, { mixID, "100" },
                                                     { textureID, juce::String (texture) } },
                                                   sampleRate, ramp);
-        PlotSeries series { "texture " + juce::String (texture), colour, {} };
+        PlotSeries series { parameterValueText (textureID, static_cast<float> (texture)), colour, {} };
 
         for (size_t i = 0; i < ramp.size(); ++i)
             series.points.push_back ({ ramp[i], output[i] });
@@ -40,7 +40,7 @@ juce::Image drawTransferPlot()
     PlotPanel panel;
     panel.title = "Output sample against input sample";
     panel.x = linearAxis ("Input sample (1 = 0 dBFS)", -range, range, 0.5, 0.25, 1);
-    panel.y = linearAxis ("Output sample", -1.75, 1.75, 0.5, 0.25, 1);
+    panel.y = linearAxis ("Output sample (1 = 0 dBFS)", -1.75, 1.75, 0.5, 0.25, 1);
     panel.legendCorner = LegendCorner::topLeft;
     panel.series = { { "unity (no saturation)", PlotColours::grey, { { -range, -range }, { range, range } }, PlotSeries::Style::dashed },
                      { juce::String::fromUTF8 ("clamp at ±1.585 (+4 dBFS)"), PlotColours::purple,
@@ -50,6 +50,6 @@ juce::Image drawTransferPlot()
                      curveAt (100, PlotColours::orange) };
 
     return drawFigure ("Static transfer curve",
-                       "Colour N, drive 0 dB, mix 100 %. Negative half-waves saturate alike; texture 100 leaves positive ones unsaturated.",
+                       "Colour N, drive 0 dB, mix 100 %. Negative half-waves saturate alike; Texture 100.00 % leaves positive ones unsaturated.",
                        { panel }, 760, 600);
 }

@@ -74,7 +74,7 @@ namespace
         std::optional<DeltaOutput> delta;
 
         if (files.delta)
-            delta.emplace (*files.delta, files.input, files.output, rendered.outputFormat, force);
+            delta.emplace (*files.delta, files.input, files.output, rendered.outputFormat, processor, render.blockSize, force);
 
         const auto started = juce::Time::getMillisecondCounterHiRes();
 

@@ -1,6 +1,7 @@
 #include "sweep/SweepPlot.h"
 
 #include "plots/PlotAxes.h"
+#include "Parameters.h"
 
 namespace
 {
@@ -34,7 +35,7 @@ namespace
     PlotAxis xAxis (const SweepResults& results)
     {
         const auto& axis = results.grid.axes.front();
-        const auto& label = axis.id;
+        const auto label = parameterAxisLabel (axis.id);
 
         if (isNumeric (axis))
         {
@@ -70,6 +71,7 @@ namespace
         return line;
     }
 
+    // Each value as the plug-in's window shows it: its text and unit ("Texture 0 %", "Texture 100.00 %").
     juce::String lineName (const SweepEntry& entry)
     {
         juce::StringArray parts;
@@ -77,7 +79,7 @@ namespace
         for (size_t axis = 1; axis < entry.varied.size(); ++axis)
         {
             const auto& id = entry.varied[axis].first;
-            parts.add (id + " " + entry.parameters[juce::Identifier (id)].toString());
+            parts.add (parameterValueText (id, entry.parameters[juce::Identifier (id)].toString()));
         }
 
         return parts.joinIntoString (", ");
@@ -118,22 +120,27 @@ namespace
         values.push_back (input);
 
         panel.y = fittedAxis (yLabel, values);
+        markCoincidingSeries (panel);
         panel.legendCorner = emptiestCorner (panel);
         return panel;
     }
 }
 
+std::vector<PlotPanel> sweepPanels (const SweepResults& results)
+{
+    const auto named = results.grid.axes.size() > 1;
+
+    return {
+        panelOf (results, "Integrated loudness", "Loudness (LUFS)", [] (const LoudnessFigures& f) { return f.integratedLufs; }, named),
+        panelOf (results, "True peak", "True peak (dBTP)", [] (const LoudnessFigures& f) { return f.truePeakDbtp; }, false),
+        panelOf (results, "Peak-to-loudness ratio (true peak - loudness)", "PLR (LU)", peakToLoudness, false),
+        panelOf (results, "Loudness range", "Loudness range (LU)", [] (const LoudnessFigures& f) { return f.rangeLu; }, false),
+    };
+}
+
 juce::Image drawSweepPlot (const SweepResults& results)
 {
     const auto& first = results.grid.axes.front();
-    const auto named = results.grid.axes.size() > 1;
-
-    std::vector<PlotPanel> panels {
-        panelOf (results, "Integrated loudness", "LUFS", [] (const LoudnessFigures& f) { return f.integratedLufs; }, named),
-        panelOf (results, "True peak", "dBTP", [] (const LoudnessFigures& f) { return f.truePeakDbtp; }, false),
-        panelOf (results, "Peak-to-loudness ratio (true peak - loudness)", "LU", peakToLoudness, false),
-        panelOf (results, "Loudness range", "LU", [] (const LoudnessFigures& f) { return f.rangeLu; }, false),
-    };
 
     const auto input = results.inputFigures;
     const auto subheading = results.input.getFileName() + " (input: " + juce::String (input.integratedLufs, 1) + " LUFS, true peak "
@@ -141,5 +148,5 @@ juce::Image drawSweepPlot (const SweepResults& results)
                             + juce::String (results.entries.size()) + " settings"
                             + (results.matchLoudness ? ", each matched to the input's loudness" : "") + "; EBU R128 by libebur128.";
 
-    return drawFigure ("Sweep of " + first.id, subheading, panels, 1200, 820, 2);
+    return drawFigure ("Sweep of " + juce::String (parameterFacts (first.id).name), subheading, sweepPanels (results), 1200, 820, 2);
 }
