@@ -10,8 +10,7 @@
 
 void writeComparison (const CompareOptions& options)
 {
-    if (! options.outputDirectory.isDirectory())
-        throw RenderFailure ("the folder " + options.outputDirectory.getFullPathName() + " does not exist");
+    requireFolder (options.outputDirectory, "the folder ");
 
     const auto target = options.outputDirectory.getChildFile ("compare.png");
 
