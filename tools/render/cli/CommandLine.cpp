@@ -36,6 +36,14 @@ namespace
         throw UsageError ("--bits wants 16, 24 or 32f, not '" + text + "'");
     }
 
+    const OutputFormat* parseFormat (const juce::String& text)
+    {
+        if (const auto* format = findOutputFormatNamed (text))
+            return format;
+
+        throw UsageError ("--format wants " + formatChoices() + ", not '" + text + "'");
+    }
+
     int parseJobs (const juce::String& text)
     {
         const auto isWholeNumber = text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789");
@@ -203,6 +211,7 @@ namespace
         juce::StringArray files;
         std::optional<juce::File> outputDirectory, manifest;
         std::optional<int> jobs;
+        const OutputFormat* format = nullptr;
         std::optional<Shard> shard;
         bool skipExisting = false;
         bool ceilingGiven = false;
@@ -251,6 +260,8 @@ namespace
             render.blockSize = parseBlockSize (reader.valueOf (argument));
         else if (name == "--bits")
             render.sampleFormat = parseSampleFormat (reader.valueOf (argument));
+        else if (name == "--format")
+            given.format = parseFormat (reader.valueOf (argument));
         else
             throw UsageError ("unknown option '" + argument + "'");
     }
@@ -262,8 +273,11 @@ namespace
 
         if (given.manifest)
         {
-            if (given.outputDirectory || ! given.files.isEmpty())
-                throw UsageError ("--manifest names every input and output; drop " + (given.outputDirectory ? juce::String ("--out-dir") : "'" + given.files[0] + "'"));
+            if (given.outputDirectory || ! given.files.isEmpty() || given.format != nullptr)
+                throw UsageError ("--manifest names every input and output; drop "
+                                  + (given.outputDirectory ? juce::String ("--out-dir")
+                                                           : given.format != nullptr ? juce::String ("--format: each output's extension names its format")
+                                                                                     : "'" + given.files[0] + "'"));
 
             batch.manifest = given.manifest;
         }
@@ -275,6 +289,11 @@ namespace
         for (const auto& file : given.files)
             batch.inputs.push_back (fileFromArgument (file));
 
+        if (given.format != nullptr && given.render.sampleFormat && ! canStore (*given.format, *given.render.sampleFormat))
+            throw UsageError (juce::String (given.format->name) + " cannot store " + describe (*given.render.sampleFormat)
+                              + " samples; use --bits " + storableChoices (*given.format));
+
+        batch.format = given.format;
         batch.jobs = given.jobs.value_or (0);
         batch.shard = given.shard.value_or (Shard {});
         batch.skipExisting = given.skipExisting;
@@ -409,6 +428,9 @@ namespace
         if (given.jobs)
             throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
 
+        if (given.format != nullptr)
+            throw UsageError ("--format chooses the format of a batch's outputs; a single render writes what OUT's extension names");
+
         if (given.shard || given.skipExisting)
             throw UsageError (juce::String (given.shard ? "--shard" : "--skip-existing") + " works on a batch; add --manifest FILE or --out-dir DIR");
 
@@ -515,7 +537,8 @@ Options:
                      block size moves some samples, on pink noise by up to 8e-4 (-62 dBFS) with
                      color=R and 2.4e-7 with the others, at output 0 dB (it grows with output)
   --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth, or
-                     32f for inputs of more than 24 bits, float and lossy ones
+                     32f for inputs of more than 24 bits, float and lossy ones (into FLAC, which
+                     holds no float samples, 24, and a warning says so)
   --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that
                      its integrated loudness equals the input's; it is never limited
   --target-loudness LUFS
@@ -534,6 +557,8 @@ Options:
 
 Batch (--out-dir DIR, which must exist):
   -j N, --jobs N     render N files at once, 1 to 64 (default: one per core)
+  --format F         write every output as wav, flac or aiff (NAME.F); default: each file's own
+                     format, and FLAC for a lossy input (Ogg Vorbis, Opus, MP3, MP2)
   A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
   same name are refused before anything renders. A file that fails is named with its reason and the
   others go on; the exit status is then 1. --report writes one report for the whole batch.
@@ -542,13 +567,14 @@ Catalogues (--manifest FILE, a batch whose jobs each name their output and setti
   The manifest has one job a line, tab-separated: input, output, then ID=VALUE settings that
   override --set; preset=NAME (once a line) applies a factory preset before the line's other
   settings. Lines starting with # and blank lines are ignored; relative paths are relative
-  to the manifest's folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text.
+  to the manifest's folder. At most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text,
+  lines ending in LF or CRLF, no control character but the tab; a byte-order mark is skipped.
   Every line is checked before anything renders; a bad line is named with its number (exit 2).
   --shard K/N        render only shard K of N (1 <= K <= N): job i, counted from 1, is in shard
                      ((i - 1) mod N) + 1, so N processes render every job once (also with --out-dir)
-  --skip-existing    leave a job whose output exists alone: outputs appear only whole, so running
-                     a stopped run again resumes it (--force then replaces only --report and
-                     --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
+  --skip-existing    leave a job alone whose output is a regular file: outputs appear only whole,
+                     so running a stopped run again resumes it (--force then replaces only --report
+                     and --save-state). GNU parallel and Slurm: docs/catalogue.md in the source.
 
 Sweep (--out DIR, which must exist):
   --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
