@@ -537,8 +537,8 @@ Options:
                      block size moves some samples, on pink noise by up to 8e-4 (-62 dBFS) with
                      color=R and 2.4e-7 with the others, at output 0 dB (it grows with output)
   --bits B           16, 24 or 32f (32-bit float, WAV only); default: the input's bit depth, or
-                     32f for inputs of more than 24 bits, float and lossy ones (into FLAC, which
-                     holds no float samples, 24, and a warning says so)
+                     32f for inputs of more than 24 bits, float and lossy ones (24 into FLAC,
+                     which holds no float samples; a warning says so)
   --match-loudness   scale the output (in floating point, before rounding to its bit depth) so that
                      its integrated loudness equals the input's; it is never limited
   --target-loudness LUFS
@@ -559,9 +559,10 @@ Batch (--out-dir DIR, which must exist):
   -j N, --jobs N     render N files at once, 1 to 64 (default: one per core)
   --format F         write every output as wav, flac or aiff (NAME.F); default: each file's own
                      format, and FLAC for a lossy input (Ogg Vorbis, Opus, MP3, MP2)
-  A folder given as IN contributes its audio files (not those of its subfolders). Two inputs with the
-  same name are refused before anything renders. A file that fails is named with its reason and the
-  others go on; the exit status is then 1. --report writes one report for the whole batch.
+  A folder given as IN contributes its audio files (not those of its subfolders). Two inputs that
+  would write the same file, or one over another input, are refused before anything renders. A file
+  that fails is named with its reason and the others go on; the exit status is then 1. --report
+  writes one report for the whole batch.
 
 Catalogues (--manifest FILE, a batch whose jobs each name their output and settings):
   The manifest has one job a line, tab-separated: input, output, then ID=VALUE settings that
