@@ -228,7 +228,8 @@ TEST_F (Manifest, RefusalsOfTheWholeManifestAreUsageErrors)
     EXPECT_TRUE (folder.output.contains ("cannot read the manifest " + path ("out") + ": it is a folder")) << folder.output;
 }
 
-// With --force, neither a job nor the record files may replace the manifest or an input, however named.
+// With --force, neither a job nor the record files may replace the manifest, an input or an output,
+// however named.
 TEST_F (Manifest, NothingReplacesTheManifestOrAnInput)
 {
     const auto input = bytesOf ("in.wav");
@@ -246,6 +247,7 @@ TEST_F (Manifest, NothingReplacesTheManifestOrAnInput)
         { "list.wav", "in.wav\talias/../list.wav\n", {}, 2, "is the manifest itself" },
         { "jobs.tsv", text, { "--report", path ("jobs.tsv") }, 1, "--report " + path ("jobs.tsv") + " would overwrite a file this run reads or writes" },
         { "jobs.tsv", text, { "--report", path ("alias/../in.wav") }, 1, "would overwrite a file this run reads or writes" },
+        { "jobs.tsv", text, { "--report", path ("alias/a.wav") }, 1, "would overwrite a file this run reads or writes" },
         { "jobs.tsv", text, { "--save-state", path ("jobs.tsv") }, 1, "--save-state " + path ("jobs.tsv") + " would overwrite a file" },
     };
 
