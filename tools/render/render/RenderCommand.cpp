@@ -76,9 +76,10 @@ namespace
         rendered.settings = settings;
         rendered.sampleRate = input.getSampleRate();
         rendered.numChannels = input.getNumChannels();
+        const auto& format = outputFormatFor (files.output);
         rendered.inputFormat = input.getSampleFormat();
-        rendered.outputFormat = outputSampleFormat (render, outputFormatFor (files.output), rendered.inputFormat);
-        rendered.floatTakenAs24Bits = takesFloatAs24Bits (render, outputFormatFor (files.output), rendered.inputFormat);
+        rendered.outputFormat = outputSampleFormat (render, format, rendered.inputFormat);
+        rendered.floatTakenAs24Bits = takesFloatAs24Bits (render, format, rendered.inputFormat);
 
         rendered.pendingOutput = std::make_unique<SafeOutputFile> (files.output, force);
         std::optional<DeltaOutput> delta;
@@ -89,7 +90,7 @@ namespace
         const auto started = juce::Time::getMillisecondCounterHiRes();
 
         {
-            AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (files.output), rendered.sampleRate,
+            AudioOutput output (rendered.pendingOutput->getDescriptor(), format, rendered.sampleRate,
                                 rendered.numChannels, rendered.outputFormat);
 
             const auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int num)
