@@ -108,6 +108,70 @@ TEST_F (BatchRender, EachFileIsRenderedOrNamedWithItsReason)
     }
 }
 
+// Each file keeps its format unless --format chooses one; a lossy input becomes 24-bit FLAC.
+TEST_F (BatchRender, OutputsTakeTheChosenFormatAndLossyInputsBecomeFlac)
+{
+    file ("lossy").createDirectory();
+    writeAudioFile (file ("lossy/e.mp3"), test::makeSignal (2, 9000), sampleRate, 0);
+    ASSERT_TRUE (file ("lossy/e.mp3").moveFileTo (file ("lossy/e.mp2")));
+    writeAudioFile (file ("lossy/f.mp3"), test::makeSignal (1, 9000), sampleRate, 0);
+    writeAudioFile (file ("lossy/g.ogg"), test::makeSignal (2, 9000), sampleRate, 0);
+
+    struct Written
+    {
+        const char* name;
+        const char* format;
+        int bits;
+    };
+
+    const struct
+    {
+        juce::StringArray inputs;
+        juce::StringArray extra;
+        std::vector<Written> outputs;
+    } cases[] {
+        { { "lossy" }, {}, { { "e.flac", "FLAC file", 24 }, { "f.flac", "FLAC file", 24 }, { "g.flac", "FLAC file", 24 } } },
+        { { "music/a.wav", "music/c.aif", "lossy/f.mp3" }, { "--format", "flac" },
+          { { "a.flac", "FLAC file", 16 }, { "c.flac", "FLAC file", 16 }, { "f.flac", "FLAC file", 24 } } },
+        { { "music/a.wav", "music/b.flac", "lossy/g.ogg" }, { "--format", "aiff", "--bits", "16" },
+          { { "a.aiff", "AIFF file", 16 }, { "b.aiff", "AIFF file", 16 }, { "g.aiff", "AIFF file", 16 } } },
+        { { "music/b.flac", "lossy/e.mp2" }, { "--format=wav" }, { { "b.wav", "WAV file", 24 }, { "e.wav", "WAV file", 32 } } },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        file ("out").deleteRecursively();
+        file ("out").createDirectory();
+        juce::StringArray arguments;
+
+        for (const auto& input : testCase.inputs)
+            arguments.add (path (input));
+
+        arguments.addArray ({ "--out-dir", path ("out") });
+        arguments.addArray (testCase.extra);
+        const auto run = runRenderer (arguments);
+        const auto description = arguments.joinIntoString (" ");
+        ASSERT_EQ (run.exitCode, 0) << description << "\n" << run.output;
+
+        juce::StringArray names;
+
+        for (const auto& output : testCase.outputs)
+        {
+            names.add (output.name);
+            const auto written = readAudioFile (file ("out").getChildFile (output.name));
+            EXPECT_EQ (written.formatName, output.format) << description << ": " << output.name;
+            EXPECT_EQ (written.bits, output.bits) << description << ": " << output.name;
+        }
+
+        EXPECT_EQ (contents ("out"), names) << description;
+
+        // Where FLAC takes a lossy file at 24 bits, a line says so.
+        const auto lossyToFlac = juce::String (testCase.outputs.back().format) == "FLAC file";
+        EXPECT_EQ (run.output.contains ("FLAC file holds at most 24-bit integers: the 32-bit float input is written as 24-bit"), lossyToFlac)
+            << description << "\n" << run.output;
+    }
+}
+
 TEST_F (BatchRender, ParallelRendersAreTheSingleFileRenders)
 {
     const juce::StringArray settings { "--set", "drive=12", "--set", "oversample=4x", "--set", "color=S", "--match-loudness" };
@@ -160,8 +224,16 @@ TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
     file ("empty").createDirectory();
     file ("empty/notes.txt").replaceWithText ("not audio");
 
-    const std::pair<juce::StringArray, const char*> cases[] {
+    const std::pair<juce::StringArray, juce::String> cases[] {
         { { path ("music/a.wav"), "--out-dir", path ("music/notes.txt/out") }, "cannot make the folder" },
+        { { path ("music/a.wav"), "--out-dir", path ("music/a.wav") }, "it exists and is not a folder" },
+        { { path ("music/a.wav"), path ("other/a.wav"), "--out-dir", path ("other") },
+          path ("music/a.wav") + " would be written over " + path ("other/a.wav") + ", another input; nothing was rendered" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "--format", "mp3" }, "--format wants wav, flac or aiff, not 'mp3'" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "--format", "flac", "--bits", "32f" }, "FLAC file cannot store 32-bit float samples" },
+        { { path ("music/a.wav"), path ("out/a.flac"), "--format", "flac" }, "--format chooses the format of a batch's outputs" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "--target-loudness", "-20", "--save-state", path ("s.state") },
+          "each file of a batch gets its own Output; --report has them, --save-state cannot" },
         { { path ("empty"), "--out-dir", path ("out") }, "no audio files to render" },
         { { "--out-dir", path ("out") }, "--out-dir needs at least one input" },
         { { path ("music/a.wav"), "--out-dir", path ("out"), "-j", "0" }, "-j wants a number of files" },

@@ -44,3 +44,27 @@ TEST_F (Compare, RefusesFilesThatDoNotMatchWritingNothing)
     EXPECT_EQ (runRenderer ({ "compare", path ("stereo.wav"), "--out", path ("") }).exitCode, 2);
     EXPECT_FALSE (file ("compare.png").exists());
 }
+
+// compare.png is never one of the files compared, --force or not, and --out must be a folder.
+TEST_F (Compare, NeverWritesOverAFileItCompares)
+{
+    writeAudioFile (file ("b.wav"), test::makeSignal (2, 48000), 48000.0, 16);
+    ASSERT_TRUE (file ("b.wav").copyFileTo (file ("compare.png")));
+    const auto before = bytesOf ("compare.png");
+
+    const std::pair<juce::StringArray, juce::String> refusals[] {
+        { { "compare", path ("compare.png"), path ("b.wav"), "--out", path (""), "--force" }, path ("compare.png") + " is one of the files to compare" },
+        { { "compare", path ("b.wav"), path ("compare.png"), "--out", path (""), "--force" }, path ("compare.png") + " is one of the files to compare" },
+        { { "compare", path ("b.wav"), path ("b.wav"), "--out", path ("b.wav") }, "the folder " + path ("b.wav") + " is not a folder" },
+    };
+
+    for (const auto& [arguments, message] : refusals)
+    {
+        const auto run = runRenderer (arguments);
+        EXPECT_EQ (run.exitCode, 1) << arguments.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (message)) << message << "\n" << run.output;
+    }
+
+    EXPECT_TRUE (bytesOf ("compare.png") == before);
+    EXPECT_EQ (contents(), (juce::StringArray { "b.wav", "compare.png" }));
+}

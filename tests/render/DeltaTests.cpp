@@ -163,6 +163,7 @@ TEST_F (Delta, LeavesTheOutputAsItIs)
 TEST_F (Delta, IsRefusedWhereItCannotBeWritten)
 {
     writeAudioFile (file ("in.wav"), test::makeSignal (2, 4800), sampleRate, 24);
+    const auto input = bytesOf ("in.wav");
 
     const struct
     {
@@ -171,6 +172,7 @@ TEST_F (Delta, IsRefusedWhereItCannotBeWritten)
     } refusals[] {
         { { path ("in.wav"), path ("out.wav"), "--delta", path ("delta.flac") }, 2 },
         { { path ("in.wav"), path ("out.wav"), "--delta", path ("in.wav") }, 1 },
+        { { path ("in.wav"), path ("out.wav"), "--delta", path ("in.wav"), "--force" }, 1 },
         { { path ("in.wav"), path ("out.wav"), "--delta", path ("out.wav") }, 1 },
         { { path ("in.wav"), "--out-dir", path ("."), "--delta", path ("delta.wav") }, 2 },
     };
@@ -182,4 +184,5 @@ TEST_F (Delta, IsRefusedWhereItCannotBeWritten)
     }
 
     EXPECT_EQ (contents(), juce::StringArray { "in.wav" });
+    EXPECT_TRUE (bytesOf ("in.wav") == input) << "the input was written over";
 }

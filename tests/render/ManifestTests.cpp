@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace
 {
     class Manifest : public ScratchFolder
@@ -14,13 +17,15 @@ namespace
         void SetUp() override
         {
             file ("out").createDirectory();
+            ASSERT_EQ (::symlink ("out", path ("alias").toRawUTF8()), 0);
             writeAudioFile (file ("in.wav"), test::makeSignal (1, 2000), 44100.0, 16);
             writeAudioFile (file ("other.wav"), test::makeSignal (2, 2000), 44100.0, 16);
         }
 
-        ProgramRun runManifest (const juce::String& text, const juce::StringArray& extra = {}) const
+        // The manifest's bytes as they stand, which need not be UTF-8.
+        ProgramRun runManifest (const std::string& bytes, const juce::StringArray& extra = {}) const
         {
-            file ("jobs.tsv").replaceWithText (text, false, false, "\n");
+            file ("jobs.tsv").replaceWithData (bytes.data(), bytes.size());
             auto arguments = juce::StringArray { "--manifest", file ("jobs.tsv").getFullPathName() };
             arguments.addArray (extra);
             return runRenderer (arguments);
@@ -30,12 +35,22 @@ namespace
 
 TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
 {
-    const auto good = juce::String ("in.wav\tout/a.wav\tdrive=6\n");
+    const std::string good = "in.wav\tout/a.wav\tdrive=6\n";
+    // A job line padded with leading "./" to 16384 bytes, or one more when the name's length is even.
+    const auto padded = [] (const std::string& output)
+    {
+        std::string line = "in.wav\t";
+
+        while (line.size() + output.size() < 16384)
+            line += "./";
+
+        return line + output + "\n";
+    };
 
     struct Case
     {
         const char* description;
-        juce::String badLines;   // after two good lines
+        std::string badLines;    // after two good lines, as bytes
         juce::String message;
     };
 
@@ -51,16 +66,28 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
         { "a number that is not one", "in.wav\tout/c.wav\tdrive=loud\n", "manifest line 3: drive wants a number" },
         { "an output format not written", "in.wav\tout/c.mp3\n", "manifest line 3: the output out/c.mp3 is not a WAV, AIFF or FLAC file" },
         { "an output written twice", "other.wav\tout/a.wav\n", "manifest line 3: the output " + file ("out/a.wav").getFullPathName() + " is written by line 2 too" },
+        { "an output written twice through a linked folder", "other.wav\talias/a.wav\n",
+          "manifest line 3: the output " + file ("alias/a.wav").getFullPathName() + " is written by line 2 too" },
+        { "an output written twice through ..", "other.wav\tout/../alias/../out/a.wav\n", "is written by line 2 too" },
         { "an output that another line reads", "other.wav\tout/d.wav\nout/d.wav\tout/e.wav\n",
           "manifest line 3: the output " + file ("out/d.wav").getFullPathName() + " is the input of line 4" },
         { "an output that is its own input", "in.wav\tin.wav\n", "manifest line 3: the output " + file ("in.wav").getFullPathName() + " is the input of line 2" },
-        { "a line over the length limit", "in.wav\tout/c.wav\tdrive=" + juce::String::repeatedString ("1", 17000) + "\n", "manifest line 3: longer than 16384 bytes" },
+        { "a line one byte over the length limit", padded ("out/cc.wav"), "manifest line 3: longer than 16384 bytes" },
+        { "an overlong '/'", "in.wav\tout/sub\xc0\xafx.wav\n", "manifest line 3: byte 15 is not UTF-8" },
+        { "an encoded surrogate", "in.wav\tout/\xed\xa0\x80.wav\n", "manifest line 3: byte 12 is not UTF-8" },
+        { "a code point past U+10FFFF", "in.wav\tout/\xf4\x90\x80\x80.wav\n", "manifest line 3: byte 12 is not UTF-8" },
+        { "a stray continuation byte", "in.wav\tout/\x80.wav\n", "manifest line 3: byte 12 is not UTF-8" },
+        { "a lone CR", "in.wav\tout/c.wav\rother.wav\tout/d.wav\n", "manifest line 3: byte 17 is a carriage return within the line" },
+        { "a lone CR at the end", "in.wav\tout/c.wav\r", "manifest line 3: byte 17 is a carriage return" },
+        { "a control character", "in.wav\tout/c\x1b.wav\n", "manifest line 3: byte 13 is a control character (0x1b)" },
+        { "a NUL", std::string ("in.wav\tout/c.wav\0\n", 19), "manifest line 3: byte 17 is a control character (0x00)" },
+
         { "no jobs at all", "", "lists no jobs" },
     };
 
     for (const auto& testCase : cases)
     {
-        const auto text = juce::String (testCase.badLines.isEmpty() ? "# nothing\n\n" : "# catalogue\n" + good) + testCase.badLines;
+        const auto text = (testCase.badLines.empty() ? "# nothing\n\n" : "# catalogue\n" + good) + testCase.badLines;
         const auto run = runManifest (text);
 
         EXPECT_EQ (run.exitCode, 2) << testCase.description << "\n" << run.output;
@@ -68,16 +95,33 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
         EXPECT_TRUE (contents ("out").isEmpty()) << testCase.description;
     }
 
-    // Comments, blank lines, CRLF ends and settings that override --set all pass.
-    const auto run = runManifest ("# catalogue\r\n\r\nin.wav\tout/a.wav\tdrive=6\r\n   \n" + file ("other.wav").getFullPathName() + "\tout/b.flac\n",
-                                  { "--set", "drive=2", "--report", file ("report.json").getFullPathName() });
-    ASSERT_EQ (run.exitCode, 0) << run.output;
-    EXPECT_EQ (contents ("out"), juce::StringArray ({ "a.wav", "b.flac" }));
+    // A byte-order mark, comments, blank lines, CRLF ends, a line of exactly the longest length,
+    // exactly the most lines (the last without its end) and settings that override --set all pass.
+    auto accepted = "\xef\xbb\xbf# catalogue\r\n\r\nin.wav\tout/a.wav\tdrive=6\r\n   \n"
+                    + file ("other.wav").getFullPathName().toStdString() + "\tout/b.flac\n"
+                    + padded ("out/c.wav");
 
+    for (int line = 7; line < 100000; ++line)
+        accepted += "#\n";
+
+    accepted += "#";
+    const auto run = runManifest (accepted, { "--set", "drive=2", "--report", file ("report.json").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (contents ("out"), juce::StringArray ({ "a.wav", "b.flac", "c.wav" }));
+
+    // Each job's entry gives the parameters it rendered with; the run's --set alone would mislead.
     const auto report = juce::JSON::parse (file ("report.json"));
     EXPECT_EQ (report["files"][0]["manifest_line"], juce::var (3));
     EXPECT_EQ (report["files"][0]["settings"]["drive"].toString(), "6");
+    EXPECT_EQ (report["files"][0]["parameters"]["drive"].toString(), "6.00");
     EXPECT_EQ (report["files"][1]["manifest_line"], juce::var (5));
+    EXPECT_EQ (report["files"][1]["parameters"]["drive"].toString(), "2.00");
+    EXPECT_TRUE (report["parameters"].isVoid()) << file ("report.json").loadFileAsString();
+
+    // One line more is refused whole, as every fault of the manifest itself is.
+    const auto tooLong = runManifest (accepted + "\n#");
+    EXPECT_EQ (tooLong.exitCode, 2) << tooLong.output;
+    EXPECT_TRUE (tooLong.output.contains ("the manifest has more than 100000 lines")) << tooLong.output;
 }
 
 // A line's preset comes after the run's --set defaults and before the line's own values, wherever
@@ -113,6 +157,9 @@ TEST_F (Manifest, WrongCommandLinesAreRefused)
         { { file ("in.wav").getFullPathName(), file ("out/a.wav").getFullPathName(), "--shard", "1/2" }, "--shard works on a batch" },
         { { file ("in.wav").getFullPathName(), file ("out/a.wav").getFullPathName(), "--skip-existing" }, "--skip-existing works on a batch" },
         { { "--manifest", file ("missing.tsv").getFullPathName() }, "cannot read the manifest" },
+        { { "--manifest", manifest, "--format", "flac" }, "drop --format: each output's extension names its format" },
+        { { "--manifest", manifest, "--target-loudness", "-20", "--save-state", file ("s.state").getFullPathName() },
+          "each file of a batch gets its own Output; --report has them, --save-state cannot" },
     };
 
     for (const auto& [arguments, message] : cases)
@@ -166,4 +213,89 @@ TEST_F (Manifest, ShardsRenderEveryJobExactlyOnce)
 
         EXPECT_EQ (seen.size(), numJobs) << "over " << count << " shards";
     }
+}
+
+// The manifest is refused whole for what it holds (exit 2), and is a file like any other when it
+// cannot be read (exit 1).
+TEST_F (Manifest, RefusalsOfTheWholeManifestAreUsageErrors)
+{
+    const auto tooLarge = runManifest (std::string ((16 << 20) + 1, '#'));
+    EXPECT_EQ (tooLarge.exitCode, 2) << tooLarge.output;
+    EXPECT_TRUE (tooLarge.output.contains ("it is larger than 16 MiB")) << tooLarge.output;
+
+    const auto folder = runRenderer ({ "--manifest", path ("out") });
+    EXPECT_EQ (folder.exitCode, 1) << folder.output;
+    EXPECT_TRUE (folder.output.contains ("cannot read the manifest " + path ("out") + ": it is a folder")) << folder.output;
+}
+
+// With --force, neither a job nor the record files may replace the manifest, an input or an output,
+// however named.
+TEST_F (Manifest, NothingReplacesTheManifestOrAnInput)
+{
+    const auto input = bytesOf ("in.wav");
+    const juce::String text = "in.wav\tout/a.wav\n";
+
+    const struct
+    {
+        const char* manifestName;
+        juce::String manifestText;
+        juce::StringArray extra;
+        int exitCode;
+        juce::String message;
+    } cases[] {
+        { "list.wav", "in.wav\tlist.wav\n", {}, 2, "manifest line 1: the output " + path ("list.wav") + " is the manifest itself" },
+        { "list.wav", "in.wav\talias/../list.wav\n", {}, 2, "is the manifest itself" },
+        { "jobs.tsv", text, { "--report", path ("jobs.tsv") }, 1, "--report " + path ("jobs.tsv") + " would overwrite a file this run reads or writes" },
+        { "jobs.tsv", text, { "--report", path ("alias/../in.wav") }, 1, "would overwrite a file this run reads or writes" },
+        { "jobs.tsv", text, { "--report", path ("alias/a.wav") }, 1, "would overwrite a file this run reads or writes" },
+        { "jobs.tsv", text, { "--save-state", path ("jobs.tsv") }, 1, "--save-state " + path ("jobs.tsv") + " would overwrite a file" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        file (testCase.manifestName).replaceWithText (testCase.manifestText, false, false, "\n");
+        auto arguments = juce::StringArray { "--manifest", path (testCase.manifestName), "--force" };
+        arguments.addArray (testCase.extra);
+        const auto run = runRenderer (arguments);
+
+        EXPECT_EQ (run.exitCode, testCase.exitCode) << arguments.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (testCase.message)) << testCase.message << "\n" << run.output;
+        EXPECT_EQ (file (testCase.manifestName).loadFileAsString(), testCase.manifestText) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (bytesOf ("in.wav") == input) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (contents ("out").isEmpty()) << arguments.joinIntoString (" ");
+        file (testCase.manifestName).deleteFile();
+    }
+}
+
+// --skip-existing takes only a regular file (or a link to one) for a finished render; a job whose
+// output is anything else is run, and fails naming what is there.
+TEST_F (Manifest, SkipExistingCountsOnlyRegularFilesAsDone)
+{
+    file ("out/file.wav").replaceWithText ("done");
+    ASSERT_EQ (::symlink ("file.wav", path ("out/link.wav").toRawUTF8()), 0);
+    file ("out/folder.wav").createDirectory();
+    ASSERT_EQ (::mkfifo (path ("out/fifo.wav").toRawUTF8(), 0600), 0);
+
+    const struct
+    {
+        const char* output;
+        int exitCode;
+        const char* message;
+    } cases[] {
+        { "file.wav", 0, "skipped 1 file already rendered" },
+        { "link.wav", 0, "skipped 1 file already rendered" },
+        { "folder.wav", 1, "folder.wav: it is a folder" },
+        { "fifo.wav", 1, "fifo.wav: it is a FIFO" },
+        { "new.wav", 0, "1 of 1 files rendered" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        const auto run = runManifest ("in.wav\tout/" + std::string (testCase.output) + "\n", { "--skip-existing" });
+        EXPECT_EQ (run.exitCode, testCase.exitCode) << testCase.output << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (testCase.message)) << testCase.output << ": " << testCase.message << "\n" << run.output;
+    }
+
+    EXPECT_EQ (file ("out/file.wav").loadFileAsString(), "done");
+    EXPECT_TRUE (file ("out/folder.wav").isDirectory());
 }

@@ -91,7 +91,7 @@ namespace
             ASSERT_EQ (::link (path ("in.wav").c_str(), path ("hard-link-to-in.wav").c_str()), 0);
 
             // Names that are not UTF-8, and names that look like options.
-            for (const auto* name : { "in_\xff.wav", "--help", "-h", "--version" })
+            for (const auto* name : { "in_\xff.wav", "--help", "-h", "--version", "-" })
                 std::filesystem::copy_file (path ("in.wav"), path (name));
 
             const auto state = stateWith ({ { "drive", "6" } });
@@ -164,6 +164,8 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
         { { "@missing_\xff.wav", "@out.wav" }, 1, "missing_\xff.wav: no such file", {} },
         { { "@in.wav", "@out_\xff" }, 2, "cannot tell the output format from 'out_\xff'", {} },
         { { "@in.wav", "@folder.wav/\xff/out.wav" }, 1, "folder.wav/\xff does not exist", {} },
+        // "-" is a file's name, not an option nor standard input.
+        { { "-", "out.wav" }, 0, "", { "out.wav" } },
         // After "--" every argument is a file, whatever it looks like.
         { { "--", "--help", "out.wav" }, 0, "", { "out.wav" } },
         { { "--", "-h", "-out_\xff.flac" }, 0, "", { "-out_\xff.flac" } },

@@ -149,7 +149,7 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         { { "@in.wav", "@out.wav", "--state", "@missing.state" }, 1, "cannot read the state file" },
         { { "@in.wav", "@out.wav", "--state", "@in.wav" }, 1, "is not a state saved by this plug-in" },
         { { "@in.wav", "@out.wav", "--save-state", "@kept.wav" }, 1, "already exists" },
-        { { "@in.wav", "@out.wav", "--save-state", "@in.wav", "--force" }, 1, "would overwrite an audio file" },
+        { { "@in.wav", "@out.wav", "--save-state", "@in.wav", "--force" }, 1, "would overwrite a file this run reads or writes" },
         // Failing with --force must not harm the existing output either.
         { { "@in.wav", "@kept.wav", "--force", "--set", "color=X" }, 2, "color must be one of" },
         { { "@missing.wav", "@kept.wav", "--force" }, 1, "no such file" },
@@ -267,10 +267,9 @@ TEST_F (RenderTest, WrittenLengthIsTheDecodedLengthInEveryFormat)
                 if (! keepsTheInputs)
                     arguments.addArray ({ "--bits", bits });
 
-                // FLAC holds no 8-bit samples, and only WAV holds float ones.
-                const auto isFlac = juce::String (output).endsWith (".flac");
+                // Only WAV holds float samples; every format holds 8-bit ones.
                 const auto isWav = juce::String (output).endsWith (".wav");
-                const auto storable = ! (isFlac && keepsTheInputs) && (isWav || juce::String (bits) != "32f");
+                const auto storable = isWav || juce::String (bits) != "32f";
 
                 const auto run = render ("in.wav", output, arguments);
                 const auto stored = run.exitCode == 0;
@@ -284,6 +283,7 @@ TEST_F (RenderTest, WrittenLengthIsTheDecodedLengthInEveryFormat)
 
                 EXPECT_TRUE (run.output.contains (juce::String (length) + " frames")) << description << "\n" << run.output;
                 EXPECT_EQ (readAudioFile (file (output)).samples.getNumSamples(), length) << description;
+                EXPECT_EQ (readAudioFile (file (output)).bits, keepsTheInputs ? 8 : juce::String (bits).getIntValue()) << description;
                 file (output).deleteFile();
             }
 }
@@ -346,6 +346,37 @@ TEST_F (RenderTest, EveryReadableFormatRendersWhatDecodes)
         EXPECT_EQ (output.sampleRate, testCase.rate) << testCase.input;
         EXPECT_EQ (largestDifference (output.samples, decoded.samples), 0.0f) << testCase.input;
     }
+}
+
+// FLAC holds no float samples: a float or lossy input goes in at 24 bits, and a warning says so,
+// unless --bits chooses.
+TEST_F (RenderTest, FlacTakesFloatAndLossyInputsAt24Bits)
+{
+    const std::pair<const char*, int> inputs[] { { "in.wav", 32 }, { "in.mp3", 0 }, { "in.ogg", 0 } };
+
+    for (const auto& [input, bits] : inputs)
+        for (const auto* chosen : { "", "16" })
+        {
+            const auto description = juce::String (input) + (*chosen != 0 ? " --bits 16" : "");
+            writeAudioFile (file (input), test::makeSignal (2, testLength), sampleRate, bits);
+            const auto decoded = readAudioFile (file (input));
+
+            juce::StringArray arguments { "--set", "mix=0", "--force" };
+
+            if (*chosen != 0)
+                arguments.addArray ({ "--bits", chosen });
+
+            const auto run = render (input, "out.flac", arguments);
+            ASSERT_EQ (run.exitCode, 0) << description << "\n" << run.output;
+            EXPECT_EQ (run.output.contains ("warning: FLAC file holds at most 24-bit integers: the 32-bit float input is written as 24-bit"),
+                       *chosen == 0) << description << "\n" << run.output;
+
+            const auto output = readAudioFile (file ("out.flac"));
+            const auto depth = *chosen != 0 ? 16 : 24;
+            EXPECT_EQ (output.formatName, "FLAC file") << description;
+            EXPECT_EQ (output.bits, depth) << description;
+            EXPECT_LE (largestDifference (output.samples, decoded.samples), std::ldexp (1.0f, -depth)) << description;
+        }
 }
 
 TEST_F (RenderTest, PlotsAreWritten)

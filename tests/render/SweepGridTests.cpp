@@ -47,6 +47,9 @@ TEST_F (SweepGridTest, RangesAndListsGiveTheirValuesFirstAxisSlowest)
     EXPECT_EQ (grid.settingsAt (6), (Settings { { "drive", "0" }, { "color", "R" }, { "mix", "0.25" } }));
     EXPECT_EQ (grid.settingsAt (29), (Settings { { "drive", "6" }, { "color", "R" }, { "mix", "1" } }));
     EXPECT_EQ (parseSweepGrid ({ "drive=24:24:1" }).size(), 1u);
+
+    // 0.3 / 0.1 is 2.9999999999999996 in binary: the step still lands on TO.
+    EXPECT_EQ (parseSweepGrid ({ "drive=0:0.3:0.1" }).axes[0].values, (juce::StringArray { "0", "0.1", "0.2", "0.3" }));
 }
 
 TEST_F (SweepGridTest, RefusesWhatItCannotRenderNamingThePart)
@@ -67,6 +70,9 @@ TEST_F (SweepGridTest, RefusesWhatItCannotRenderNamingThePart)
         { { "drive=1.234" }, "1.234 is not a step of 0.01" },
         { { "drive=3,,6" }, "an empty value" },
         { { "drive=3,3" }, "twice" },
+        { { "drive=0,-0" }, "a value is there twice ('-0')" },
+        { { "drive=6,6 dB" }, "a value is there twice ('6 dB')" },
+        { { "color=R,N,R" }, "a value is there twice ('R')" },
         { { "warmth=1,2" }, "unknown parameter 'warmth'" },
         { { "color=N,Q" }, "color must be one of" },
         { { "color=0:2:1" }, "color must be one of" },

@@ -123,6 +123,40 @@ TEST_F (Sweep, AFailureLeavesNothingBehind)
     EXPECT_TRUE (contents ("one").isEmpty());
 }
 
+// The folder must be one, and none of the result files may be a file the sweep reads, --force or not.
+TEST_F (Sweep, RefusesAFolderThatIsNoneOrResultsOverItsOwnInputs)
+{
+    ASSERT_TRUE (file ("in.wav").copyFileTo (file ("one/sweep.png")));
+    const auto state = stateWith ({ { "drive", "3" } });
+    ASSERT_TRUE (file ("four").getChildFile ("sweep.json").replaceWithData (state.getData(), state.getSize()));
+
+    const struct
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    } refusals[] {
+        { { path ("in.wav"), "--out", path ("in.wav") }, "the sweep's folder " + path ("in.wav") + " is not a folder" },
+        { { path ("in.wav"), "--out", path ("nowhere") }, "the sweep's folder " + path ("nowhere") + " does not exist" },
+        { { path ("one/sweep.png"), "--out", path ("one"), "--force" }, path ("one/sweep.png") + " is a file the sweep reads" },
+        { { path ("in.wav"), "--out", path ("four"), "--state", path ("four/sweep.json"), "--force" },
+          path ("four/sweep.json") + " is a file the sweep reads" },
+    };
+
+    for (const auto& refusal : refusals)
+    {
+        auto arguments = juce::StringArray { "sweep", "--vary", "drive=0,6" };
+        arguments.addArray (refusal.arguments);
+        const auto run = runRenderer (arguments);
+        EXPECT_EQ (run.exitCode, 1) << arguments.joinIntoString (" ") << "\n" << run.output;
+        EXPECT_TRUE (run.output.contains (refusal.message)) << refusal.message << "\n" << run.output;
+    }
+
+    EXPECT_EQ (contents ("one"), juce::StringArray { "sweep.png" });
+    EXPECT_TRUE (bytesOf ("one/sweep.png") == bytesOf ("in.wav"));
+    EXPECT_EQ (contents ("four"), juce::StringArray { "sweep.json" });
+    EXPECT_TRUE (bytesOf ("four/sweep.json") == state);
+}
+
 // Every kept render waits in its temporary file until the last one is done: the largest grid too.
 TEST_F (Sweep, TheLargestGridKeepsEveryRender)
 {

@@ -1,7 +1,9 @@
 #include "batch/BatchPlan.h"
 
 #include "terminal/Failures.h"
+#include "files/OutputFormat.h"
 #include "files/RawNames.h"
+#include "files/RegularFiles.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -9,11 +11,28 @@
 
 namespace
 {
-    // The formats libsndfile reads, as the help lists them; a folder's other files are not audio.
+    bool isLossy (const juce::File& file)
+    {
+        static const auto extensions = juce::StringArray::fromTokens (".ogg .oga .opus .mp3 .mp2", false);
+        return extensions.contains (file.getFileExtension(), true);
+    }
+
+    // The formats read, as the help lists them; a folder's other files are not audio.
     bool hasAudioExtension (const juce::File& file)
     {
-        static const auto extensions = juce::StringArray::fromTokens (".wav .rf64 .w64 .aif .aiff .aifc .flac .ogg .oga .opus .mp3 .caf", false);
-        return extensions.contains (file.getFileExtension(), true);
+        static const auto unwritten = juce::StringArray::fromTokens (".rf64 .w64 .caf", false);
+        return findOutputFormat (file) != nullptr || isLossy (file) || unwritten.contains (file.getFileExtension(), true);
+    }
+
+    // Where the input's render goes. A name that is no format written is kept, and its render fails.
+    juce::File outputFor (const juce::File& input, const BatchOptions& batch)
+    {
+        const auto* format = batch.format != nullptr ? batch.format : isLossy (input) ? findOutputFormatNamed ("flac") : nullptr;
+
+        if (format == nullptr)
+            return batch.outputDirectory.getChildFile (input.getFileName());
+
+        return batch.outputDirectory.getChildFile (input.getFileNameWithoutExtension() + "." + format->choice);
     }
 
     bool isFolder (const juce::File& file)
@@ -60,12 +79,21 @@ std::vector<BatchItem> planBatch (const BatchOptions& batch)
         throw RenderFailure ("no audio files to render: the folders given hold none");
 
     std::vector<BatchItem> items;
-    std::map<juce::String, juce::File> writers;
+    std::map<std::string, juce::File> readers, writers;
+
+    for (const auto& input : inputs)
+        readers.emplace (fileIdentity (input), input);
 
     for (const auto& input : inputs)
     {
-        const auto output = batch.outputDirectory.getChildFile (input.getFileName());
-        const auto [writer, isNew] = writers.emplace (output.getFullPathName(), input);
+        const auto output = outputFor (input, batch);
+        const auto identity = fileIdentity (output);
+
+        if (const auto reader = readers.find (identity); reader != readers.end() && reader->second != input)
+            throw RenderFailure (input.getFullPathName() + " would be written over " + reader->second.getFullPathName()
+                                 + ", another input; nothing was rendered");
+
+        const auto [writer, isNew] = writers.emplace (identity, input);
 
         if (! isNew)
             throw RenderFailure (writer->second.getFullPathName() + " and " + input.getFullPathName() + " would both be written to "

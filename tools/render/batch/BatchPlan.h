@@ -15,6 +15,7 @@ struct BatchItem
 
 // The files a batch renders, in order: each input named, and the audio files of each folder named
 // (by extension, not hidden, not in subfolders, sorted by name), each written into the output
-// folder under its own name. Throws RenderFailure, before anything is rendered, when the output
-// folder is missing or two inputs would write the same output.
+// folder under its own name, in the --format if one is given: a WAV, AIFF or FLAC file keeps its
+// format, a lossy one (Ogg, Opus, MP3, MP2) becomes FLAC. Throws RenderFailure, before anything is
+// rendered, when the output folder is missing or two inputs would write the same output.
 std::vector<BatchItem> planBatch (const BatchOptions& batch);

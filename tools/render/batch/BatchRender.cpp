@@ -53,8 +53,9 @@ namespace
         juce::WaitableEvent somethingFinished;
     };
 
-    // A manifest's job in the report: its line and its own settings, as written there.
-    void noteManifestJob (juce::var& report, const BatchItem& item)
+    // A manifest's job in the report: its line, its own settings as written there, and every
+    // parameter as it rendered (or would have).
+    void noteManifestJob (juce::var& report, const BatchItem& item, const PluginSettings& used)
     {
         auto* settings = new juce::DynamicObject();
 
@@ -66,26 +67,28 @@ namespace
 
         report.getDynamicObject()->setProperty ("manifest_line", item.line);
         report.getDynamicObject()->setProperty ("settings", settings);
+        report.getDynamicObject()->setProperty ("parameters", parametersOf (used));
     }
 
     Outcome renderOne (const BatchRunOptions& options, const PluginSettings& settings, const BatchItem& item, std::atomic<double>& progress)
     {
         Outcome outcome;
+        auto used = settings;
+        used.jobValues = item.settings;
+
+        if (item.preset)
+            used.jobPreset = presetState (*findFactoryPreset (*item.preset));
 
         try
         {
             if (findOutputFormat (item.output) == nullptr)
-                throw RenderFailure ("a batch keeps each file's format, and this one is not WAV, AIFF or FLAC; render it alone to one of those");
+                throw RenderFailure ("a batch keeps each file's format, and this one is not WAV, AIFF, FLAC or lossy; choose one with --format "
+                                     + formatChoices());
 
-            auto ownSettings = settings;
-            ownSettings.jobValues = item.settings;
-
-            if (item.preset)
-                ownSettings.jobPreset = presetState (*findFactoryPreset (*item.preset));
-
-            const auto rendered = renderFile (options.render, { item.input, item.output, {} }, options.force, ownSettings,
+            const auto rendered = renderFile (options.render, { item.input, item.output, {} }, options.force, used,
                                               [&] (double fraction) { progress.store (fraction); });
             rendered.pendingOutput->commit();
+            used = rendered.settings;
 
             outcome.summary = summaryLine (rendered);
             outcome.warnings = renderWarnings (rendered);
@@ -98,7 +101,7 @@ namespace
         }
 
         if (item.line > 0)
-            noteManifestJob (outcome.report, item);
+            noteManifestJob (outcome.report, item, used);
 
         progress.store (1.0);
         return outcome;
@@ -163,13 +166,17 @@ namespace
 bool runBatch (const BatchRunOptions& options)
 {
     const auto& batch = options.batch;
-    const auto items = selectJobs (batch.manifest ? readManifest (*batch.manifest) : planBatch (batch), batch);
-    std::vector<juce::File> audioFiles;
+    const auto all = batch.manifest ? readManifest (*batch.manifest) : planBatch (batch);
+    const auto items = selectJobs (all, batch);
+    std::vector<juce::File> runFiles; // those of every job, rendered by this run or not
 
-    for (const auto& item : items)
-        audioFiles.insert (audioFiles.end(), { item.input, item.output });
+    for (const auto& item : all)
+        runFiles.insert (runFiles.end(), { item.input, item.output });
 
-    refuseClashingFiles (options.records, options.render.settings, audioFiles);
+    if (batch.manifest)
+        runFiles.push_back (*batch.manifest);
+
+    refuseClashingFiles (options.records, options.render.settings, runFiles);
 
     const auto settings = checkSettings (options.render.settings);
     std::optional<OutputFolder> folder;
@@ -205,6 +212,7 @@ bool runBatch (const BatchRunOptions& options)
     for (const auto& outcome : state.outcomes)
         fileReports.add (outcome.report);
 
-    records.commit (options.render, settings, fileReports);
+    // A manifest's jobs each have their own settings, which their entries give.
+    records.commit (options.render, settings, fileReports, batch.manifest ? ReportedParameters::perFile : ReportedParameters::ofTheRun);
     return failures == 0;
 }

@@ -1,5 +1,7 @@
 #include "batch/JobSelection.h"
 
+#include "files/RegularFiles.h"
+
 #include <iostream>
 
 std::vector<BatchItem> selectJobs (const std::vector<BatchItem>& all, const BatchOptions& batch)
@@ -12,7 +14,8 @@ std::vector<BatchItem> selectJobs (const std::vector<BatchItem>& all, const Batc
         if (! batch.shard.contains (index + 1))
             continue;
 
-        if (batch.skipExisting && all[index].output.exists())
+        // A folder or a FIFO where the output goes is no finished render: the job fails and says so.
+        if (batch.skipExisting && isRegularFile (all[index].output))
             ++done;
         else
             selected.push_back (all[index]);

@@ -3,11 +3,13 @@
 #include "terminal/Failures.h"
 #include "FactoryPresets.h"
 #include "files/OutputFormat.h"
+#include "files/RawNames.h"
 #include "settings/TypedValues.h"
 #include "files/RegularFiles.h"
 
 #include <iostream>
 #include <map>
+#include <string_view>
 
 namespace
 {
@@ -16,28 +18,73 @@ namespace
         LineError (int line, const juce::String& what) : UsageError ("manifest line " + juce::String (line) + ": " + what) {}
     };
 
-    // Files that exist are known by device and inode, so a link or a second spelling of a path is
-    // the same file; the others by their full path.
-    juce::String identityOf (const juce::File& file)
+    // Too large is a refusal of what the manifest holds, exit 2 like every other.
+    juce::MemoryBlock readBytes (const juce::File& manifest)
     {
-        struct stat info {};
-
-        if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
-            return juce::String (static_cast<juce::uint64> (info.st_dev)) + ":" + juce::String (static_cast<juce::uint64> (info.st_ino));
-
-        return file.getFullPathName();
+        try
+        {
+            return readRegularFile (manifest, "the manifest ", ManifestLimits::maxBytes);
+        }
+        catch (const FileTooLarge& tooLarge)
+        {
+            throw UsageError (tooLarge.what());
+        }
     }
 
-    // The manifest's text, refused whole when it is too large or not text.
-    juce::String readText (const juce::File& manifest)
+    // Each line without its LF or CRLF (the last may lack one), a byte-order mark in front skipped.
+    // A CR anywhere else is left in its line, which refuses it.
+    std::vector<std::string_view> linesOf (std::string_view text)
     {
-        const auto bytes = readRegularFile (manifest, "the manifest ", ManifestLimits::maxBytes);
-        const auto* data = static_cast<const char*> (bytes.getData());
+        if (text.substr (0, 3) == "\xef\xbb\xbf")
+            text.remove_prefix (3);
 
-        if (std::memchr (data, 0, bytes.getSize()) != nullptr || ! juce::CharPointer_UTF8::isValidString (data, static_cast<int> (bytes.getSize())))
-            throw UsageError ("the manifest " + manifest.getFullPathName() + " is not UTF-8 text");
+        std::vector<std::string_view> lines;
 
-        return juce::String::fromUTF8 (data, static_cast<int> (bytes.getSize()));
+        while (! text.empty())
+        {
+            if (lines.size() == static_cast<size_t> (ManifestLimits::maxLines))
+                throw UsageError ("the manifest has more than " + juce::String (ManifestLimits::maxLines) + " lines; split it");
+
+            const auto end = text.find ('\n');
+            auto line = text.substr (0, end);
+
+            if (end != std::string_view::npos && ! line.empty() && line.back() == '\r')
+                line.remove_suffix (1);
+
+            lines.push_back (line);
+            text.remove_prefix (end == std::string_view::npos ? text.size() : end + 1);
+        }
+
+        return lines;
+    }
+
+    // The line as text: strictly UTF-8 (a path with an overlong '/' must not become another path),
+    // with no control character but the tab that separates its columns.
+    juce::String textOf (int line, std::string_view bytes)
+    {
+        if (bytes.size() > static_cast<size_t> (ManifestLimits::maxLineBytes))
+            throw LineError (line, "longer than " + juce::String (ManifestLimits::maxLineBytes) + " bytes");
+
+        for (size_t at = 0; at < bytes.size();)
+        {
+            const auto byte = static_cast<unsigned char> (bytes[at]);
+            const auto where = "byte " + juce::String (at + 1);
+
+            if (byte == '\r')
+                throw LineError (line, where + " is a carriage return within the line; lines end in LF or CRLF");
+
+            if ((byte < 0x20 && byte != '\t') || byte == 0x7f)
+                throw LineError (line, where + " is a control character (0x" + juce::String::toHexString (byte).paddedLeft ('0', 2) + ")");
+
+            const auto length = utf8SequenceLength (bytes, at);
+
+            if (length == 0)
+                throw LineError (line, where + " is not UTF-8 (a stray or overlong byte, a surrogate or a code point past U+10FFFF)");
+
+            at += length;
+        }
+
+        return juce::String::fromUTF8 (bytes.data(), static_cast<int> (bytes.size()));
     }
 
     // preset=NAME: the job's factory preset, once a line; it is applied before the line's other
@@ -102,17 +149,21 @@ namespace
         return job;
     }
 
-    // No output twice, and none over a file that any job reads.
-    void refuseClashes (const std::vector<BatchItem>& jobs)
+    // No output twice, and none over the manifest or a file that any job reads, however named.
+    void refuseClashes (const std::vector<BatchItem>& jobs, const juce::File& manifest)
     {
-        std::map<juce::String, int> readers, writers;
+        std::map<std::string, int> readers, writers;
+        const auto itself = fileIdentity (manifest);
 
         for (const auto& job : jobs)
-            readers.emplace (identityOf (job.input), job.line);
+            readers.emplace (fileIdentity (job.input), job.line);
 
         for (const auto& job : jobs)
         {
-            const auto output = identityOf (job.output);
+            const auto output = fileIdentity (job.output);
+
+            if (output == itself)
+                throw LineError (job.line, "the output " + job.output.getFullPathName() + " is the manifest itself");
 
             if (const auto reader = readers.find (output); reader != readers.end())
                 throw LineError (job.line, "the output " + job.output.getFullPathName() + " is the input of line " + juce::String (reader->second));
@@ -125,21 +176,16 @@ namespace
 
 std::vector<BatchItem> readManifest (const juce::File& manifest)
 {
-    const auto lines = juce::StringArray::fromLines (readText (manifest));
-
-    if (lines.size() > ManifestLimits::maxLines)
-        throw UsageError ("the manifest has more than " + juce::String (ManifestLimits::maxLines) + " lines; split it");
+    const auto bytes = readBytes (manifest);
+    const auto lines = linesOf ({ static_cast<const char*> (bytes.getData()), bytes.getSize() });
 
     HalvekAudioProcessor checker;
     std::vector<BatchItem> jobs;
 
-    for (int index = 0; index < lines.size(); ++index)
+    for (size_t index = 0; index < lines.size(); ++index)
     {
-        const auto line = index + 1;
-        const auto& text = lines[index];
-
-        if (text.getNumBytesAsUTF8() > static_cast<size_t> (ManifestLimits::maxLineBytes))
-            throw LineError (line, "longer than " + juce::String (ManifestLimits::maxLineBytes) + " bytes");
+        const auto line = static_cast<int> (index) + 1;
+        const auto text = textOf (line, lines[index]);
 
         if (text.trim().isEmpty() || text.startsWithChar ('#'))
             continue;
@@ -150,6 +196,6 @@ std::vector<BatchItem> readManifest (const juce::File& manifest)
     if (jobs.empty())
         throw UsageError ("the manifest " + manifest.getFullPathName() + " lists no jobs");
 
-    refuseClashes (jobs);
+    refuseClashes (jobs, manifest);
     return jobs;
 }

@@ -36,6 +36,14 @@ namespace
         throw UsageError ("--bits wants 16, 24 or 32f, not '" + text + "'");
     }
 
+    const OutputFormat* parseFormat (const juce::String& text)
+    {
+        if (const auto* format = findOutputFormatNamed (text))
+            return format;
+
+        throw UsageError ("--format wants " + formatChoices() + ", not '" + text + "'");
+    }
+
     int parseJobs (const juce::String& text)
     {
         const auto isWholeNumber = text.isNotEmpty() && text.length() <= 3 && text.containsOnly ("0123456789");
@@ -203,6 +211,7 @@ namespace
         juce::StringArray files;
         std::optional<juce::File> outputDirectory, manifest;
         std::optional<int> jobs;
+        const OutputFormat* format = nullptr;
         std::optional<Shard> shard;
         bool skipExisting = false;
         bool ceilingGiven = false;
@@ -251,6 +260,8 @@ namespace
             render.blockSize = parseBlockSize (reader.valueOf (argument));
         else if (name == "--bits")
             render.sampleFormat = parseSampleFormat (reader.valueOf (argument));
+        else if (name == "--format")
+            given.format = parseFormat (reader.valueOf (argument));
         else
             throw UsageError ("unknown option '" + argument + "'");
     }
@@ -262,8 +273,11 @@ namespace
 
         if (given.manifest)
         {
-            if (given.outputDirectory || ! given.files.isEmpty())
-                throw UsageError ("--manifest names every input and output; drop " + (given.outputDirectory ? juce::String ("--out-dir") : "'" + given.files[0] + "'"));
+            if (given.outputDirectory || ! given.files.isEmpty() || given.format != nullptr)
+                throw UsageError ("--manifest names every input and output; drop "
+                                  + (given.outputDirectory ? juce::String ("--out-dir")
+                                                           : given.format != nullptr ? juce::String ("--format: each output's extension names its format")
+                                                                                     : "'" + given.files[0] + "'"));
 
             batch.manifest = given.manifest;
         }
@@ -275,6 +289,11 @@ namespace
         for (const auto& file : given.files)
             batch.inputs.push_back (fileFromArgument (file));
 
+        if (given.format != nullptr && given.render.sampleFormat && ! canStore (*given.format, *given.render.sampleFormat))
+            throw UsageError (juce::String (given.format->name) + " cannot store " + describe (*given.render.sampleFormat)
+                              + " samples; use --bits " + storableChoices (*given.format));
+
+        batch.format = given.format;
         batch.jobs = given.jobs.value_or (0);
         batch.shard = given.shard.value_or (Shard {});
         batch.skipExisting = given.skipExisting;
@@ -408,6 +427,9 @@ namespace
 
         if (given.jobs)
             throw UsageError ("-j sets how many files of a batch render at once; add --out-dir DIR");
+
+        if (given.format != nullptr)
+            throw UsageError ("--format chooses the format of a batch's outputs; a single render writes what OUT's extension names");
 
         if (given.shard || given.skipExisting)
             throw UsageError (juce::String (given.shard ? "--shard" : "--skip-existing") + " works on a batch; add --manifest FILE or --out-dir DIR");

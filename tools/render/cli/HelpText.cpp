@@ -27,7 +27,8 @@ namespace
                       others, at output 0 dB (it grows with output)
   --bits B            16, 24 or 32f (32-bit float, WAV only); default: the
                       input's bit depth, or 32f for inputs of more than 24
-                      bits, float and lossy ones
+                      bits, float and lossy ones (24 into FLAC, which holds
+                      no float samples; a warning says so)
   --match-loudness    scale the output (in floating point, before rounding to
                       its bit depth) so that its integrated loudness equals
                       the input's; it is never limited)";
@@ -99,10 +100,13 @@ Batch:
                       name and in its own format
   -j N, --jobs N      render N files at once, 1 to 64 (default: one per core
                       the process may run on)
+  --format F          write every output as wav, flac or aiff (NAME.F);
+                      default: each file's own format, and FLAC for a lossy
+                      input (Ogg Vorbis, Opus, MP3, MP2)
 
 A folder given as IN contributes its audio files (not those of its
-subfolders). Two inputs with the same name are refused before anything
-renders. A file that fails is named with its reason and the others go on; the
+subfolders). Two inputs that would write the same file, or one over another
+input, are refused before anything renders. A file that fails is named with its reason and the others go on; the
 exit status is then 1. --report writes one report for the whole batch.
 
 Catalogues:
@@ -111,8 +115,8 @@ Catalogues:
   --shard K/N         render only shard K of N (1 <= K <= N): job i, counted
                       from 1, is in shard ((i - 1) mod N) + 1, so N processes
                       render every job once (also with --out-dir)
-  --skip-existing     leave a job whose output exists alone: outputs appear
-                      only whole, so running a stopped run again resumes it
+  --skip-existing     leave a job alone whose output is a regular file: outputs
+                      appear only whole, so running a stopped run again resumes it
                       (--force then replaces only --report and --save-state).
                       GNU parallel and Slurm: docs/catalogue.md in the source.
 
@@ -120,8 +124,10 @@ The manifest has one job a line, tab-separated: input, output, then ID=VALUE
 settings that override --set; preset=NAME (once a line) applies a factory
 preset before the line's other settings. Lines starting with # and blank
 lines are ignored; relative paths are relative to the manifest's folder. At
-most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text. Every line is
-checked before anything renders; a bad line is named with its number (exit 2).
+most 16 MiB, 100000 lines and 16384 bytes a line of UTF-8 text, lines ending
+in LF or CRLF, no control character but the tab; a byte-order mark is skipped.
+Every line is checked before anything renders; a bad line is named with its
+number (exit 2).
 )";
 
     const char* const sweepSynopsis = R"(

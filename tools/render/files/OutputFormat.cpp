@@ -7,10 +7,11 @@
 namespace
 {
     // WAV is opened as RF64, which libsndfile writes as a plain WAV while the data fits in 4 GB.
+    // FLAC, where lossy inputs are archived, holds a decoded float at its deepest; AIFF asks for --bits.
     const OutputFormat outputFormats[] {
-        { "WAV file", ".wav", SF_FORMAT_RF64, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT },
-        { "AIFF file", ".aif .aiff .aifc", SF_FORMAT_AIFF, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, 0 },
-        { "FLAC file", ".flac", SF_FORMAT_FLAC, 0, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, 0 },
+        { "WAV file", "wav", ".wav", SF_FORMAT_RF64, SF_FORMAT_PCM_U8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, SF_FORMAT_FLOAT, false },
+        { "FLAC file", "flac", ".flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, 0, true },
+        { "AIFF file", "aiff", ".aif .aiff .aifc", SF_FORMAT_AIFF, SF_FORMAT_PCM_S8, SF_FORMAT_PCM_16, SF_FORMAT_PCM_24, 0, false },
     };
 
     int subtypeFor (const OutputFormat& format, SampleFormat sampleFormat)
@@ -37,6 +38,25 @@ const OutputFormat* findOutputFormat (const juce::File& file)
             return &format;
 
     return nullptr;
+}
+
+const OutputFormat* findOutputFormatNamed (const juce::String& choice)
+{
+    for (const auto& format : outputFormats)
+        if (choice == format.choice)
+            return &format;
+
+    return nullptr;
+}
+
+juce::String formatChoices()
+{
+    juce::StringArray choices;
+
+    for (const auto& format : outputFormats)
+        choices.add (format.choice);
+
+    return choices.joinIntoString (", ", 0, choices.size() - 1) + " or " + choices[choices.size() - 1];
 }
 
 const OutputFormat& outputFormatFor (const juce::File& file)

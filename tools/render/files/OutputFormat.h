@@ -19,13 +19,21 @@ inline constexpr BitsChoice bitsChoices[] { { "16", { 16, false } }, { "24", { 2
 struct OutputFormat
 {
     const char* name;               // for messages: "WAV file"
+    const char* choice;             // as --format names it, and the extension a batch gives it: "wav"
     const char* extensions;         // space-separated, with the dots
     int container;                  // libsndfile's major format
     int int8, int16, int24, float32; // libsndfile's subtype for each sample format, 0 when not stored
+    bool floatAs24Bits;             // takes a float or lossy input at 24 bits, unless --bits says otherwise
 };
 
 // The format that the file's extension names, or nullptr.
 const OutputFormat* findOutputFormat (const juce::File& file);
+
+// The format --format names ("wav", "flac" or "aiff"), or nullptr.
+const OutputFormat* findOutputFormatNamed (const juce::String& choice);
+
+// What --format takes: "wav, flac or aiff".
+juce::String formatChoices();
 
 // The format that OUT's extension names; throws UsageError for any other extension.
 const OutputFormat& outputFormatFor (const juce::File& file);

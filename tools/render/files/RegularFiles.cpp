@@ -105,11 +105,42 @@ juce::MemoryBlock readRegularFile (const juce::File& file, const juce::String& w
         contents.append (chunk, static_cast<size_t> (got));
     }
 
-    throw RenderFailure (cannotRead (what, file, "it is larger than " + sizeLimit (maxBytes)));
+    throw FileTooLarge (cannotRead (what, file, "it is larger than " + sizeLimit (maxBytes)));
+}
+
+std::string fileIdentity (const juce::File& file)
+{
+    const auto path = rawPath (file);
+    struct stat status {};
+
+    // A link to nothing is known as itself, whatever it would lead to.
+    if (::stat (path.c_str(), &status) == 0 || ::lstat (path.c_str(), &status) == 0)
+        return std::to_string (status.st_dev) + ":" + std::to_string (status.st_ino);
+
+    const std::filesystem::path named (path);
+    std::error_code error;
+    const auto folder = std::filesystem::weakly_canonical (named.parent_path(), error);
+    return (error ? named.parent_path().lexically_normal() : folder) / named.filename();
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
+    return fileIdentity (a) == fileIdentity (b);
+}
+
+void requireFolder (const juce::File& folder, const juce::String& what)
+{
     std::error_code error;
-    return std::filesystem::equivalent (rawPath (a), rawPath (b), error);
+    const auto status = std::filesystem::status (rawPath (folder), error);
+
+    if (status.type() == std::filesystem::file_type::directory)
+        return;
+
+    throw RenderFailure (what + folder.getFullPathName() + (std::filesystem::exists (status) ? " is not a folder" : " does not exist"));
+}
+
+bool isRegularFile (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file (rawPath (file), error);
 }

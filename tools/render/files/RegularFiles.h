@@ -1,5 +1,7 @@
 #pragma once
 
+#include "terminal/Failures.h"
+
 #include <juce_core/juce_core.h>
 
 #include <sys/stat.h>
@@ -33,8 +35,27 @@ juce::String describeKind (mode_t mode);
 // regular file. what names the role, e.g. "the state file ", or is empty.
 FileDescriptor openRegularFile (const juce::File& file, const juce::String& what);
 
-// The whole of FILE, which must be a regular file of at most maxBytes bytes; throws RenderFailure otherwise.
+// A file over readRegularFile's limit: what it holds is refused, though it could be read.
+struct FileTooLarge : RenderFailure
+{
+    using RenderFailure::RenderFailure;
+};
+
+// The whole of FILE, which must be a regular file of at most maxBytes bytes; throws FileTooLarge
+// when it is larger, RenderFailure when it cannot be read.
 juce::MemoryBlock readRegularFile (const juce::File& file, const juce::String& what, size_t maxBytes);
 
-// True when both names lead to the same file on disk (through links too).
+// True when both names lead to the same file, or would once it is written: one that exists is
+// known by device and inode (through links, hard links too), one that does not by its folder
+// with links and ".." resolved, and its name.
 bool isSameFile (const juce::File& a, const juce::File& b);
+
+// The same file, as text that is equal for equal files: a key for finding clashes among many.
+std::string fileIdentity (const juce::File& file);
+
+// Throws RenderFailure "{what}FOLDER does not exist" or "... is not a folder" unless it is one
+// (or a link to one). what names the role, e.g. "the output folder ".
+void requireFolder (const juce::File& folder, const juce::String& what);
+
+// True for a regular file or a link to one.
+bool isRegularFile (const juce::File& file);

@@ -29,9 +29,18 @@ namespace
         return { 32, true };
     }
 
-    SampleFormat outputSampleFormat (const RenderOptions& render, const AudioInput& input)
+    // FLAC takes a float or lossy input at its deepest, 24 bits, rather than refusing it.
+    bool takesFloatAs24Bits (const RenderOptions& render, const OutputFormat& format, SampleFormat input)
     {
-        return render.sampleFormat.value_or (keptFormat (input.getSampleFormat()));
+        return format.floatAs24Bits && ! render.sampleFormat && keptFormat (input).isFloat;
+    }
+
+    SampleFormat outputSampleFormat (const RenderOptions& render, const OutputFormat& format, SampleFormat input)
+    {
+        if (takesFloatAs24Bits (render, format, input))
+            return { 24, false };
+
+        return render.sampleFormat.value_or (keptFormat (input));
     }
 
     // Renders, then writes the output scaled to the input's loudness: the gain is known only at
@@ -67,8 +76,10 @@ namespace
         rendered.settings = settings;
         rendered.sampleRate = input.getSampleRate();
         rendered.numChannels = input.getNumChannels();
+        const auto& format = outputFormatFor (files.output);
         rendered.inputFormat = input.getSampleFormat();
-        rendered.outputFormat = outputSampleFormat (render, input);
+        rendered.outputFormat = outputSampleFormat (render, format, rendered.inputFormat);
+        rendered.floatTakenAs24Bits = takesFloatAs24Bits (render, format, rendered.inputFormat);
 
         rendered.pendingOutput = std::make_unique<SafeOutputFile> (files.output, force);
         std::optional<DeltaOutput> delta;
@@ -79,7 +90,7 @@ namespace
         const auto started = juce::Time::getMillisecondCounterHiRes();
 
         {
-            AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (files.output), rendered.sampleRate,
+            AudioOutput output (rendered.pendingOutput->getDescriptor(), format, rendered.sampleRate,
                                 rendered.numChannels, rendered.outputFormat);
 
             const auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int num)
@@ -106,22 +117,22 @@ namespace
     }
 }
 
-void refuseClashingFiles (const RunRecordOptions& records, const SettingsOptions& settings, const std::vector<juce::File>& audioFiles)
+void refuseClashingFiles (const RunRecordOptions& records, const SettingsOptions& settings, const std::vector<juce::File>& runFiles)
 {
     const auto clashes = [&] (const juce::File& file)
     {
-        return std::any_of (audioFiles.begin(), audioFiles.end(), [&] (const auto& audio) { return file == audio || isSameFile (file, audio); });
+        return std::any_of (runFiles.begin(), runFiles.end(), [&] (const auto& runFile) { return isSameFile (file, runFile); });
     };
 
     if (const auto& state = records.stateToSave; state && clashes (*state))
-        throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite an audio file");
+        throw RenderFailure ("--save-state " + state->getFullPathName() + " would overwrite a file this run reads or writes");
 
     if (const auto& report = records.report)
     {
         if (clashes (*report) || (settings.stateFile && isSameFile (*report, *settings.stateFile)))
             throw RenderFailure ("--report " + report->getFullPathName() + " would overwrite a file this run reads or writes");
 
-        if (records.stateToSave && (*report == *records.stateToSave || isSameFile (*report, *records.stateToSave)))
+        if (records.stateToSave && isSameFile (*report, *records.stateToSave))
             throw RenderFailure ("--report and --save-state name the same file, " + report->getFullPathName());
     }
 }
@@ -139,7 +150,7 @@ AudioInput openInput (const RenderOptions& render, const RenderFiles& files)
 
     AudioInput input (files.input);
 
-    if (const auto needed = outputSampleFormat (render, input); ! canStore (format, needed))
+    if (const auto needed = outputSampleFormat (render, format, input.getSampleFormat()); ! canStore (format, needed))
         throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (needed)
                              + " samples; choose --bits " + storableChoices (format));
 

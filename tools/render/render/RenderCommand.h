@@ -27,9 +27,9 @@ RenderResult renderFile (AudioInput& input, const RenderOptions& render, const R
 RenderResult renderFile (const RenderOptions& render, const RenderFiles& files, bool force, const PluginSettings& settings,
                          const std::function<void (double)>& progress);
 
-// The --save-state file or the --report file would be one of the files read or written; throws
-// RenderFailure naming it.
-void refuseClashingFiles (const RunRecordOptions& records, const SettingsOptions& settings, const std::vector<juce::File>& audioFiles);
+// The --save-state file or the --report file would be one of the run's files (its audio, its
+// manifest) or the --state file, however named; throws RenderFailure naming it.
+void refuseClashingFiles (const RunRecordOptions& records, const SettingsOptions& settings, const std::vector<juce::File>& runFiles);
 
 // One file: renderFile with a progress bar, the state and report files if asked for, all moved
 // into place together, then warnings on stderr and the summary line on stdout.

@@ -96,11 +96,14 @@ juce::var failedFileReport (const juce::File& input, const juce::String& reason)
 }
 
 void writeReport (SafeOutputFile& reportFile, const RenderOptions& render, const PluginSettings& settings,
-                  const juce::Array<juce::var>& files)
+                  const juce::Array<juce::var>& files, ReportedParameters parameters)
 {
     auto* report = new juce::DynamicObject();
     report->setProperty ("program", "corvane-render");
-    report->setProperty ("parameters", parametersOf (settings));
+
+    if (parameters == ReportedParameters::ofTheRun)
+        report->setProperty ("parameters", parametersOf (settings));
+
     report->setProperty ("block_size", render.blockSize);
     report->setProperty ("match_loudness", render.matchLoudness);
 

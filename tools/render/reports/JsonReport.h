@@ -18,7 +18,10 @@ juce::var fileReport (const RenderResult& rendered);
 // A file of a batch that failed, and why.
 juce::var failedFileReport (const juce::File& input, const juce::String& reason);
 
+// Where the report gives the parameters: once for the whole run, or in each file's entry alone.
+enum class ReportedParameters { ofTheRun, perFile };
+
 // Writes the settings used and the files into the report's temporary file; throws RenderFailure
 // if it cannot.
 void writeReport (SafeOutputFile& reportFile, const RenderOptions& render, const PluginSettings& settings,
-                  const juce::Array<juce::var>& files);
+                  const juce::Array<juce::var>& files, ReportedParameters parameters);

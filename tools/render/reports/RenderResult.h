@@ -15,6 +15,7 @@ struct RenderResult
     double sampleRate = 0.0;
     int numChannels = 0;
     SampleFormat inputFormat, outputFormat;
+    bool floatTakenAs24Bits = false;           // no --bits, and the output's format has no float samples
     RenderMeasurements report;                 // report.output: the figures of the file written, gain included
     PluginSettings settings;             // as rendered: with a loudness target, its Output included
     std::optional<LoudnessMatch> match;  // with --match-loudness

@@ -1,7 +1,5 @@
 #include "reports/RunRecordFiles.h"
 
-#include "reports/JsonReport.h"
-
 RunRecordFiles::RunRecordFiles (const RunRecordOptions& records, bool force)
 {
     if (records.stateToSave)
@@ -11,13 +9,14 @@ RunRecordFiles::RunRecordFiles (const RunRecordOptions& records, bool force)
         reportFile.emplace (*records.report, force);
 }
 
-void RunRecordFiles::commit (const RenderOptions& render, const PluginSettings& settings, const juce::Array<juce::var>& fileReports)
+void RunRecordFiles::commit (const RenderOptions& render, const PluginSettings& settings, const juce::Array<juce::var>& fileReports,
+                             ReportedParameters parameters)
 {
     if (stateFile)
         stateFile->write (stateBlock (settings));
 
     if (reportFile)
-        writeReport (*reportFile, render, settings, fileReports);
+        writeReport (*reportFile, render, settings, fileReports, parameters);
 
     SignalCleanup::holdUntilExit();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/SafeOutputFile.h"
+#include "reports/JsonReport.h"
 #include "options/RenderOptions.h"
 #include "settings/PluginSettings.h"
 
@@ -14,7 +15,8 @@ public:
     // Writes the state and the report of the run's renders into these files, then holds SIGINT and
     // SIGTERM until the program ends and moves both into place: anything committed after this
     // joins the same set.
-    void commit (const RenderOptions& render, const PluginSettings& settings, const juce::Array<juce::var>& fileReports);
+    void commit (const RenderOptions& render, const PluginSettings& settings, const juce::Array<juce::var>& fileReports,
+                 ReportedParameters parameters = ReportedParameters::ofTheRun);
 
 private:
     std::optional<SafeOutputFile> stateFile, reportFile;

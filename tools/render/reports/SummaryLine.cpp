@@ -1,5 +1,7 @@
 #include "reports/SummaryLine.h"
 
+#include "files/OutputFormat.h"
+
 namespace
 {
     juce::String signedText (double value)
@@ -56,6 +58,10 @@ juce::StringArray renderWarnings (const RenderResult& rendered)
 
     if (rendered.target)
         warnings.addArray (rendered.target->warnings);
+
+    if (rendered.floatTakenAs24Bits)
+        warnings.add (juce::String (outputFormatFor (rendered.output).name) + " holds at most 24-bit integers: the " + describe (rendered.inputFormat)
+                      + " input is written as 24-bit (--bits 16 for 16-bit)");
 
     if (const auto peak = rendered.report.output.samplePeakDbfs; ! rendered.outputFormat.isFloat && peak > 0.0)
         warnings.add ("the output peaks at +" + figureText (peak) + " dBFS and is clipped in " + describe (rendered.outputFormat)

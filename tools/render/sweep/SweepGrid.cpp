@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 namespace
 {
@@ -53,10 +54,12 @@ namespace
     }
 
     // Every value on a processor: the same checks as --set, and a value the range would clamp,
-    // or the parameter's steps would move, is refused rather than quietly changed.
+    // or the parameter's steps would move, is refused rather than quietly changed. Two values are
+    // the same when the parameter takes them alike ("-0" and "0", "6" and "6 dB").
     void checkValues (const SweepAxis& axis, const juce::String& vary)
     {
         HalvekAudioProcessor processor;
+        std::set<float> taken;
 
         for (const auto& value : axis.values)
         {
@@ -68,13 +71,10 @@ namespace
 
             if (const auto number = numberIn (value); number && std::abs (range.snapToLegalValue (static_cast<float> (*number)) - *number) > 1.0e-4)
                 throw UsageError ("--vary " + vary + ": " + value + " is not a step of " + juce::String (range.interval) + " of " + axis.id);
+
+            if (! taken.insert (parameter->getValue()).second)
+                throw UsageError ("--vary " + vary + ": a value is there twice ('" + value + "')");
         }
-
-        auto distinct = axis.values;
-        distinct.removeDuplicates (false);
-
-        if (distinct.size() != axis.values.size())
-            throw UsageError ("--vary " + vary + ": a value is there twice");
     }
 
     SweepAxis parseAxis (const juce::String& vary)

@@ -5,6 +5,7 @@
 #include "offline/OfflineRender.h"
 #include "files/OutputFolder.h"
 #include "files/OutputFormat.h"
+#include "files/RegularFiles.h"
 #include "plots/PlotCanvas.h"
 #include "terminal/ProgressBar.h"
 #include "render/RenderCommand.h"
@@ -98,15 +99,28 @@ namespace
         return settings.joinIntoString (" ");
     }
 
+    constexpr const char* resultNames[] { "sweep.json", "sweep.tsv", "sweep.png" };
+
     // The three result files, opened before anything renders so that one that exists without
-    // --force stops the sweep at once.
+    // --force stops the sweep at once, and never over a file the sweep reads.
     struct ResultFiles
     {
-        ResultFiles (const juce::File& directory, bool force)
-            : json (directory.getChildFile ("sweep.json"), force),
-              table (directory.getChildFile ("sweep.tsv"), force),
-              plot (directory.getChildFile ("sweep.png"), force)
+        ResultFiles (const SweepOptions& sweep)
+            : json (checked (sweep, resultNames[0]), sweep.force),
+              table (checked (sweep, resultNames[1]), sweep.force),
+              plot (checked (sweep, resultNames[2]), sweep.force)
         {
+        }
+
+        static juce::File checked (const SweepOptions& sweep, const char* name)
+        {
+            const auto file = sweep.outputDirectory.getChildFile (name);
+            const auto& stateFile = sweep.render.settings.stateFile;
+
+            if (isSameFile (file, sweep.input) || (stateFile && isSameFile (file, *stateFile)))
+                throw RenderFailure (file.getFullPathName() + " is a file the sweep reads; write somewhere else");
+
+            return file;
         }
 
         SafeOutputFile json, table, plot;
@@ -149,7 +163,7 @@ void runSweep (const SweepOptions& sweep)
 
     const auto fixed = checkSettings (sweep.render.settings);
     const OutputFolder folder (sweep.outputDirectory);
-    ResultFiles resultFiles (sweep.outputDirectory, sweep.force);
+    ResultFiles resultFiles (sweep);
 
     {
         // Read once up front: an input that cannot be read is one error, not one per setting.
@@ -202,7 +216,7 @@ void runSweep (const SweepOptions& sweep)
     for (auto* file : { &resultFiles.json, &resultFiles.table, &resultFiles.plot })
         file->commit();
 
-    for (const auto* name : { "sweep.json", "sweep.tsv", "sweep.png" })
+    for (const auto* name : resultNames)
         std::cout << sweep.outputDirectory.getChildFile (name).getFullPathName() << std::endl;
 
     std::cerr << results.entries.size() << " settings rendered" << std::endl;
