@@ -55,7 +55,7 @@ TEST_F (Compare, NeverWritesOverAFileItCompares)
     const std::pair<juce::StringArray, juce::String> refusals[] {
         { { "compare", path ("compare.png"), path ("b.wav"), "--out", path (""), "--force" }, path ("compare.png") + " is one of the files to compare" },
         { { "compare", path ("b.wav"), path ("compare.png"), "--out", path (""), "--force" }, path ("compare.png") + " is one of the files to compare" },
-        { { "compare", path ("b.wav"), path ("b.wav"), "--out", path ("b.wav") }, "the folder " + path ("b.wav") + " is not a folder" },
+        { { "compare", path ("b.wav"), path ("b.wav"), "--out", path ("b.wav") }, "cannot make the folder " + path ("b.wav") + ": it exists and is not a folder" },
     };
 
     for (const auto& [arguments, message] : refusals)

@@ -135,8 +135,7 @@ TEST_F (Sweep, RefusesAFolderThatIsNoneOrResultsOverItsOwnInputs)
         juce::StringArray arguments;
         juce::String message;
     } refusals[] {
-        { { path ("in.wav"), "--out", path ("in.wav") }, "the sweep's folder " + path ("in.wav") + " is not a folder" },
-        { { path ("in.wav"), "--out", path ("nowhere") }, "the sweep's folder " + path ("nowhere") + " does not exist" },
+        { { path ("in.wav"), "--out", path ("in.wav") }, "cannot make the folder " + path ("in.wav") + ": it exists and is not a folder" },
         { { path ("one/sweep.png"), "--out", path ("one"), "--force" }, path ("one/sweep.png") + " is a file the sweep reads" },
         { { path ("in.wav"), "--out", path ("four"), "--state", path ("four/sweep.json"), "--force" },
           path ("four/sweep.json") + " is a file the sweep reads" },

@@ -106,8 +106,9 @@ Batch:
 
 A folder given as IN contributes its audio files (not those of its
 subfolders). Two inputs that would write the same file, or one over another
-input, are refused before anything renders. A file that fails is named with its reason and the others go on; the
-exit status is then 1. --report writes one report for the whole batch.
+input, are refused before anything renders. A file that fails is named with
+its reason and the others go on; the exit status is then 1. --report writes
+one report for the whole batch.
 
 Catalogues:
   --manifest FILE     render the jobs of FILE, a batch whose jobs each name
@@ -115,9 +116,10 @@ Catalogues:
   --shard K/N         render only shard K of N (1 <= K <= N): job i, counted
                       from 1, is in shard ((i - 1) mod N) + 1, so N processes
                       render every job once (also with --out-dir)
-  --skip-existing     leave a job alone whose output is a regular file: outputs
-                      appear only whole, so running a stopped run again resumes it
-                      (--force then replaces only --report and --save-state).
+  --skip-existing     leave a job alone whose output is a regular file:
+                      outputs appear only whole, so running a stopped run
+                      again resumes it (--force then replaces only --report
+                      and --save-state).
                       GNU parallel and Slurm: docs/catalogue.md in the source.
 
 The manifest has one job a line, tab-separated: input, output, then ID=VALUE
