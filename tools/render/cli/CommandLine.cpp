@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "FactoryPresets.h"
+#include "audition/Excerpt.h"
 #include "files/OutputFormat.h"
 #include "terminal/Failures.h"
 #include "files/RawNames.h"
@@ -366,6 +367,81 @@ namespace
         return { fileFromArgument (files[0]), fileFromArgument (files[1]), outputDirectoryFrom (directory, "compare"), force };
     }
 
+    ExcerptRequest parseExcerpt (const juce::String& text)
+    {
+        if (text == "all")
+            return { ExcerptRequest::Kind::wholeFile };
+
+        constexpr double longest = 86400.0;
+        const auto start = parseLevel (text.upToFirstOccurrenceOf (":", false, false), "s", 0.0, longest);
+        const auto length = parseLevel (text.fromFirstOccurrenceOf (":", false, false), "s", 0.0, longest);
+
+        if (! text.containsChar (':') || ! start || ! length)
+            throw UsageError ("--excerpt wants START:LENGTH in seconds (for example 60:30) or all, not '" + text + "'");
+
+        if (*length < shortestExcerptSeconds || *length > longestExcerptSeconds)
+            throw UsageError ("--excerpt " + text + ": the length must be " + juce::String (shortestExcerptSeconds, 0) + " to "
+                              + juce::String (longestExcerptSeconds, 0) + " s");
+
+        return { ExcerptRequest::Kind::span, *start, *length };
+    }
+
+    AuditionOptions parseAudition (ArgumentReader& reader)
+    {
+        AuditionOptions audition;
+        audition.render.matchLoudness = true;
+        juce::StringArray files;
+        std::optional<juce::File> directory;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+            const auto name = optionName (argument);
+
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (! reader.isOption (argument))
+                files.add (argument);
+            else if (name == "--out")
+                directory = fileFromArgument (reader.valueOf (argument));
+            else if (name == "--preset")
+            {
+                const auto preset = reader.valueOf (argument);
+
+                if (findFactoryPreset (preset) == nullptr)
+                    throw UsageError ("--preset: " + unknownPresetMessage (preset));
+
+                audition.presets.add (preset);
+            }
+            else if (name == "--state")
+                audition.states.push_back (fileFromArgument (reader.valueOf (argument)));
+            else if (name == "--vary")
+                audition.varied.add (reader.valueOf (argument));
+            else if (name == "--set")
+                audition.render.settings.values.push_back (parseSetting (reader.valueOf (argument)));
+            else if (name == "--excerpt")
+                audition.excerpt = parseExcerpt (reader.valueOf (argument));
+            else if (argument == "--no-match")
+                audition.render.matchLoudness = false;
+            else if (name == "--block")
+                audition.render.blockSize = parseBlockSize (reader.valueOf (argument));
+            else if (name == "-j" || name == "--jobs")
+                audition.jobs = parseJobs (reader.valueOf (argument));
+            else if (argument == "--force")
+                audition.force = true;
+            else
+                throw UsageError ("audition does not take '" + argument + "'");
+        }
+
+        if (files.size() != 1)
+            throw UsageError ("audition takes one input file, not " + juce::String (files.size()));
+
+        audition.input = fileFromArgument (files[0]);
+        audition.outputDirectory = outputDirectoryFrom (directory, "audition");
+        return audition;
+    }
+
     // A single render, or a batch when the line names a folder to render into or a manifest.
     Invocation parseRender (ArgumentReader& reader)
     {
@@ -464,6 +540,9 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
     if (arguments[0] == "compare")
         return parseCompare (afterCommand);
 
+    if (arguments[0] == "audition")
+        return parseAudition (afterCommand);
+
     ArgumentReader reader { arguments, 0 };
     return parseRender (reader);
 }
@@ -481,6 +560,9 @@ juce::String usageText()
                                       render IN with every combination of the varied values
   corvane-render compare A B --out DIR
                                       draw A and B side by side: spectrum, loudness, figures
+  corvane-render audition IN --out DIR [options]
+                                      a page in DIR that plays IN through presets or settings,
+                                      loudness-matched, switched at the same position, blind or ABX
   corvane-render plot --out DIR       draw PNG plots: transfer curve, harmonics, colours, loudness
   corvane-render presets             list the factory presets: name, purpose and what each does to the
                                       demo loop's loudness, true peak and PLR, and its THD at 1 kHz
@@ -565,6 +647,17 @@ Compare (--out DIR, which must exist; --force replaces):
   Writes DIR/compare.png: the long-term average spectrum of A and B (1/6-octave smoothed) and their
   difference, their short-term loudness (3 s windows) over time and their figures. A and B must have
   the same sample rate and channels.
+
+Audition (--out DIR, which must exist; --force replaces):
+  Writes DIR/index.html and the files it loads (open it from the file system; no server, no
+  network). Versions: the original and every factory preset, or those of --preset NAME and
+  --state FILE (both repeatable) and a --vary grid; --set, --block and -j apply to all; at most 16
+  besides the original. Each is the excerpt of a render of the whole file, scaled in float to the
+  original's integrated loudness over the excerpt (--no-match keeps the levels), as FLAC at the
+  input's rate and depth (24-bit for float).
+  --excerpt START:LENGTH|all
+                     the seconds played, 3 to 600 (default: the loudest 30 s by short-term loudness,
+                     or the whole file if shorter)
 
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written, 2 for a wrong command line,
 130 or 143 when stopped by SIGINT or SIGTERM (temporary files are removed).

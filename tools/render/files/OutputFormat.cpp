@@ -39,6 +39,11 @@ const OutputFormat* findOutputFormat (const juce::File& file)
     return nullptr;
 }
 
+const OutputFormat& flacOutputFormat()
+{
+    return outputFormats[2];
+}
+
 const OutputFormat& outputFormatFor (const juce::File& file)
 {
     if (const auto* format = findOutputFormat (file))

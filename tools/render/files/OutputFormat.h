@@ -27,6 +27,8 @@ struct OutputFormat
 // The format that the file's extension names, or nullptr.
 const OutputFormat* findOutputFormat (const juce::File& file);
 
+const OutputFormat& flacOutputFormat();
+
 // The format that OUT's extension names; throws UsageError for any other extension.
 const OutputFormat& outputFormatFor (const juce::File& file);
 
