@@ -28,7 +28,8 @@ namespace
         return "'" + word.replace ("'", "'\\''") + "'";
     }
 
-    // A name every file system takes: letters, digits and ".+-", anything else a dash.
+    // A name every file system takes: letters, digits and ".+-", anything else a dash; never a
+    // leading dash, which the command line would read as an option.
     juce::String portableName (const juce::String& text)
     {
         juce::String name;
@@ -40,7 +41,7 @@ namespace
             name << (kept ? juce::String::charToString (character) : juce::String ("-"));
         }
 
-        return name;
+        return name.trimCharactersAtStart ("-");
     }
 }
 

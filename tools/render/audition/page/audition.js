@@ -285,7 +285,7 @@
 
   function abxResults(run) {
     const correct = run.trials.filter((trial) => trial.correct).length;
-    return { correct: correct, trials: run.trials.length, probability: guessingProbability(correct, run.trials.length) };
+    return { count: run.trials.length, correct: correct, probability: guessingProbability(correct, run.trials.length) };
   }
 
   function showScore() {
@@ -293,7 +293,7 @@
     if (!run)
       return;
     const score = abxResults(run);
-    byId("abx-score").textContent = "Trials: " + score.trials + ", correct: " + score.correct
+    byId("abx-score").textContent = "Trials: " + score.count + ", correct: " + score.correct
       + ", probability of this score or better by guessing: " + score.probability.toPrecision(3);
   }
 
