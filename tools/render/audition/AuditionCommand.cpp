@@ -151,6 +151,6 @@ void runAudition (const AuditionOptions& options)
     files.commit();
 
     std::cout << files.indexFile().getFullPathName() << std::endl;
-    std::cerr << versions.size() << " versions and the original, " << juce::String (static_cast<double> (excerpt.length) / survey.sampleRate, 1)
+    std::cerr << versions.size() << (versions.size() == 1 ? " version" : " versions") << " and the original, " << juce::String (static_cast<double> (excerpt.length) / survey.sampleRate, 1)
               << " s from " << juce::String (static_cast<double> (excerpt.start) / survey.sampleRate, 1) << " s" << std::endl;
 }

@@ -483,7 +483,7 @@
     byId("input").textContent = data.input;
     document.title = "Audition of " + data.input;
     const excerpt = data.excerpt;
-    byId("summary").textContent = versions.length - 1 + " versions and the original; " + excerpt.length_s.toFixed(1) + " s from "
+    byId("summary").textContent = versions.length - 1 + (versions.length === 2 ? " version" : " versions") + " and the original; " + excerpt.length_s.toFixed(1) + " s from "
       + excerpt.start_s.toFixed(1) + " s (" + excerpt.chosen + ") at " + data.sample_rate + " Hz, " + data.bits + "-bit; "
       + (data.matched ? "each matched to the original's loudness over the excerpt." : "levels as rendered.");
     byId("length").textContent = clock(duration);
