@@ -146,6 +146,17 @@ def page_channel(driver, version, channel):
     return struct.unpack("<%df" % (len(raw) // 4), raw)
 
 
+def downloaded(folder):
+    """The bytes of the one file downloaded into the folder, once it is whole."""
+    for _ in range(100):
+        names = [name for name in os.listdir(folder) if not name.endswith(".crdownload")]
+        if names:
+            with open(os.path.join(folder, names[0]), "rb") as file:
+                return file.read()
+        time.sleep(0.05)
+    return None
+
+
 def press(driver, key):
     driver.find_element(By.TAG_NAME, "body").send_keys(key)
 
@@ -184,6 +195,9 @@ def main():
               "the excerpt asked for")
 
         driver = start_browser(os.path.join(scratch, "profile"))
+        downloads = os.path.join(scratch, "downloads")
+        os.mkdir(downloads)
+        driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
         driver.get("file://" + urllib.parse.quote(page) + "/index.html")
         loaded = driver.execute_async_script("const done = arguments[arguments.length - 1];"
                                              "audition.ready.then(() => done('ready'), (error) => done(String(error)));")
@@ -219,7 +233,8 @@ def main():
             check(command == version["command"], "the card shows the version's command")
             words = shlex.split(command)
             check(words[0] == "corvane-render", "the command runs the renderer")
-            render = subprocess.run([program] + words[1:], cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            saved = os.path.join(scratch, "saved-%d.state" % index)
+            render = subprocess.run([program] + words[1:] + ["--save-state", saved], cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             check(render.returncode == 0, "the command of %s runs: %s" % (version["name"], render.stderr.decode()))
             samples, channels = read_float_wav(os.path.join(scratch, words[2]))
             check(len(samples) == SECONDS * RATE * channels, "the command renders the whole file")
@@ -227,6 +242,12 @@ def main():
             start = excerpt["start_frame"] * channels
             expected = [stored(float32(sample * gain), 24) for sample in samples[start:start + frames * channels]]
             check(expected == written[index], "the command of %s renders what the page plays" % version["name"])
+
+            # The card's state is the one the command's render saves.
+            for stale in os.listdir(downloads):
+                os.remove(os.path.join(downloads, stale))
+            cards[index].find_element(By.XPATH, ".//button[text()='Download state']").click()
+            check(downloaded(downloads) == open(saved, "rb").read(), "the state of %s is the one its render saves" % version["name"])
 
         if screenshot:
             press(driver, "1")
@@ -246,6 +267,17 @@ def main():
         drift = (after[0] - before[0]) - (after[1] - before[1])
         check(abs(drift) < 0.010, "the position moves on across a switch (%.4f s off)" % drift)
         check(before[0] > 0.1, "the transport plays")
+
+        # A loop keeps the playhead inside its region.
+        driver.execute_script("""
+            for (const [id, value] of [["loop-start", "1"], ["loop-end", "1.5"]]) document.getElementById(id).value = value;
+            document.getElementById("loop").click();""")
+        positions = []
+        for _ in range(12):
+            time.sleep(0.1)
+            positions.append(driver.execute_script("return audition.position();"))
+        check(all(1.0 <= at < 1.5 for at in positions) and max(positions) - min(positions) > 0.2,
+              "the loop plays from 1 s to 1.5 s: " + ", ".join("%.2f" % at for at in positions))
         press(driver, " ")
 
         # Blind: neither names nor figures in the page until it is revealed.
