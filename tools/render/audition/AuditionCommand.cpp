@@ -5,6 +5,7 @@
 #include "audition/PageFiles.h"
 #include "loudness/LoudnessMatch.h"
 #include "reports/JsonReport.h"
+#include "sweep/SweepResults.h"
 #include "terminal/ParallelJobs.h"
 #include "terminal/Failures.h"
 
@@ -23,14 +24,6 @@ namespace
         PlayedExcerpt played;
         juce::String failure;
     };
-
-    juce::var figuresOf (const LoudnessFigures& figures)
-    {
-        auto object = loudnessOf (figures);
-        const auto ratio = figures.truePeakDbtp - figures.integratedLufs;
-        object.getDynamicObject()->setProperty ("peak_to_loudness_lu", std::isfinite (ratio) ? juce::var (ratio) : juce::var());
-        return object;
-    }
 
     juce::var levelsOf (const std::vector<juce::Point<double>>& spectrum, const std::vector<juce::Point<double>>& original)
     {

@@ -6,9 +6,6 @@
 #include "loudness/LoudnessMatch.h"
 #include "offline/OfflineRender.h"
 
-#include <sys/types.h>
-#include <unistd.h>
-
 namespace
 {
     // Takes the frames of the excerpt out of audio that arrives in order, block by block.
