@@ -512,6 +512,6 @@
   }
 
   // For scripts driving the page (the tests): its state, read-only by convention.
-  window.audition = { audio: audio, blind: blind, position: position, results: results, ready: null };
+  window.audition = { audio: audio, position: position, results: results, ready: null };
   start();
 })();
