@@ -22,8 +22,18 @@
     return made;
   }
 
+  // At the file's own rate, so that nothing is resampled on its way out.
+  function makeContext() {
+    try {
+      return new AudioContext({ sampleRate: data.sample_rate });
+    } catch (error) {
+      byId("status").textContent = "This browser cannot play audio at " + data.sample_rate + " Hz: " + error.message;
+      throw error;
+    }
+  }
+
   const audio = {
-    context: new AudioContext({ sampleRate: data.sample_rate }),
+    context: makeContext(),
     buffers: [],
     gains: [],
     sources: [],
