@@ -13,7 +13,9 @@
 
 namespace
 {
-    static_assert (maxAuditionVersions + 5 <= SignalCleanup::maxTemporaryFiles);
+    // Every page file waits as a temporary file: one audio script per version and the original's,
+    // and the page, its script, style and data.
+    static_assert (maxAuditionVersions + 1 + 4 <= SignalCleanup::maxTemporaryFiles);
 
     // What the page shows of one version once it is revealed.
     struct PageVersion
@@ -25,7 +27,7 @@ namespace
         juce::String failure;
     };
 
-    juce::var levelsOf (const std::vector<juce::Point<double>>& spectrum, const std::vector<juce::Point<double>>& original)
+    juce::var spectrumDifference (const std::vector<juce::Point<double>>& spectrum, const std::vector<juce::Point<double>>& original)
     {
         juce::Array<juce::var> levels;
 
@@ -59,7 +61,7 @@ namespace
         object->setProperty ("gain_db", page.gainDecibels);
         object->setProperty ("gain", static_cast<double> (page.played.gain));
         object->setProperty ("render", figuresOf (*page.cut.render));
-        object->setProperty ("spectrum_difference", levelsOf (page.played.spectrum, original.played.spectrum));
+        object->setProperty ("spectrum_difference", spectrumDifference (page.played.spectrum, original.played.spectrum));
         return object;
     }
 
