@@ -3,7 +3,7 @@
 
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
-#include "options/RenderOptions.h"
+#include "terminal/ParallelJobs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "files/OutputFolder.h"
 #include "files/OutputFormat.h"
 #include "PresetState.h"
+#include "terminal/ParallelJobs.h"
 #include "terminal/ProgressBar.h"
 #include "files/RawNames.h"
 #include "render/RenderCommand.h"

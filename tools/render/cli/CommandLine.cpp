@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "FactoryPresets.h"
+#include "audition/Excerpt.h"
 #include "files/OutputFormat.h"
 #include "terminal/Failures.h"
 #include "files/RawNames.h"
@@ -385,6 +386,81 @@ namespace
         return { fileFromArgument (files[0]), fileFromArgument (files[1]), outputDirectoryFrom (directory, "compare"), force };
     }
 
+    ExcerptRequest parseExcerpt (const juce::String& text)
+    {
+        if (text == "all")
+            return { ExcerptRequest::Kind::wholeFile };
+
+        constexpr double longest = 86400.0;
+        const auto start = parseLevel (text.upToFirstOccurrenceOf (":", false, false), "s", 0.0, longest);
+        const auto length = parseLevel (text.fromFirstOccurrenceOf (":", false, false), "s", 0.0, longest);
+
+        if (! text.containsChar (':') || ! start || ! length)
+            throw UsageError ("--excerpt wants START:LENGTH in seconds (for example 60:30) or all, not '" + text + "'");
+
+        if (*length < shortestExcerptSeconds || *length > longestExcerptSeconds)
+            throw UsageError ("--excerpt " + text + ": the length must be " + juce::String (shortestExcerptSeconds, 0) + " to "
+                              + juce::String (longestExcerptSeconds, 0) + " s");
+
+        return { ExcerptRequest::Kind::span, *start, *length };
+    }
+
+    AuditionOptions parseAudition (ArgumentReader& reader)
+    {
+        AuditionOptions audition;
+        audition.render.matchLoudness = true;
+        juce::StringArray files;
+        std::optional<juce::File> directory;
+
+        while (! reader.atEnd())
+        {
+            const auto argument = reader.next();
+            const auto name = optionName (argument);
+
+            if (reader.endsOptions (argument))
+                continue;
+
+            if (! reader.isOption (argument))
+                files.add (argument);
+            else if (name == "--out")
+                directory = fileFromArgument (reader.valueOf (argument));
+            else if (name == "--preset")
+            {
+                const auto preset = reader.valueOf (argument);
+
+                if (findFactoryPreset (preset) == nullptr)
+                    throw UsageError ("--preset: " + unknownPresetMessage (preset));
+
+                audition.presets.add (preset);
+            }
+            else if (name == "--state")
+                audition.states.push_back (fileFromArgument (reader.valueOf (argument)));
+            else if (name == "--vary")
+                audition.varied.add (reader.valueOf (argument));
+            else if (name == "--set")
+                audition.render.settings.values.push_back (parseSetting (reader.valueOf (argument)));
+            else if (name == "--excerpt")
+                audition.excerpt = parseExcerpt (reader.valueOf (argument));
+            else if (argument == "--no-match")
+                audition.render.matchLoudness = false;
+            else if (name == "--block")
+                audition.render.blockSize = parseBlockSize (reader.valueOf (argument));
+            else if (name == "-j" || name == "--jobs")
+                audition.jobs = parseJobs (reader.valueOf (argument));
+            else if (argument == "--force")
+                audition.force = true;
+            else
+                throw UsageError ("audition does not take '" + argument + "'");
+        }
+
+        if (files.size() != 1)
+            throw UsageError ("audition takes one input file, not " + juce::String (files.size()));
+
+        audition.input = fileFromArgument (files[0]);
+        audition.outputDirectory = outputDirectoryFrom (directory, "audition");
+        return audition;
+    }
+
     // A single render, or a batch when the line names a folder to render into or a manifest.
     Invocation parseRender (ArgumentReader& reader)
     {
@@ -485,6 +561,9 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
 
     if (arguments[0] == "compare")
         return parseCompare (afterCommand);
+
+    if (arguments[0] == "audition")
+        return parseAudition (afterCommand);
 
     // The render is the command when no other is named; it may be named too.
     ArgumentReader reader { arguments, arguments[0] == "render" ? 1 : 0 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audition/AuditionCommand.h"
 #include "batch/BatchRender.h"
 #include "cli/HelpText.h"
 #include "compare/CompareCommand.h"
@@ -20,7 +21,7 @@ struct PresetListRequest {};
 // One command with its own options: a variant, so that no command can read options another one
 // was given, and which one was asked for is said once.
 using Invocation = std::variant<HelpRequest, VersionRequest, PresetListRequest, PlotOptions, DemoLoopOptions,
-                                SingleRenderOptions, BatchRunOptions, SweepOptions, CompareOptions>;
+                                SingleRenderOptions, BatchRunOptions, SweepOptions, CompareOptions, AuditionOptions>;
 
 // Throws UsageError for anything malformed; parameter IDs and values are checked later,
 // against the processor itself.

@@ -179,6 +179,39 @@ time and their figures. A and B must have the same sample rate and channels.
   --force             replace DIR/compare.png if it exists
 )";
 
+    const char* const auditionSynopsis = R"(
+  corvane-render audition IN --out DIR [options]
+)";
+
+    const char* const auditionDescription = R"(
+Writes DIR/index.html and the files it loads: a page that plays IN through
+presets or settings, loudness-matched, switched at the same position, blind
+or ABX (open it from the file system; no server, no network). Versions: the
+original and every factory preset, or those of --preset and --state (both
+repeatable) and a --vary grid; at most 16 besides the original. Each is the
+excerpt of a render of the whole file, scaled in float to the original's
+integrated loudness over the excerpt, as FLAC at the input's rate and depth
+(24-bit for float).
+)";
+
+    const char* const auditionOptions = R"(
+  --out DIR           the folder to write into, which must exist
+  --preset NAME       a factory preset's version (repeatable)
+  --state FILE        a saved plug-in state's version (repeatable)
+  --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
+                      versions at every combination of values, as in sweep
+  --set ID=VALUE      set a parameter in every version (repeatable)
+  --excerpt START:LENGTH|all
+                      the seconds played, 3 to 600 (default: the loudest
+                      30 s by short-term loudness, or the whole file if
+                      shorter)
+  --no-match          keep every version's level as rendered
+  --block N           samples per processing block, 1 to 65536 (default 512)
+  -j N, --jobs N      render N versions at once, 1 to 64 (default: one per
+                      core the process may run on)
+  --force             replace the page of an earlier audition in DIR
+)";
+
     const char* const plotSynopsis = R"(
   corvane-render plot --out DIR
 )";
@@ -229,6 +262,7 @@ extension names.
         { "render",    "run the saturator over files (the command when none is named)",   renderSynopsis,   renderDescription,   juce::String (settingsOptions) + renderOptions,                 true },
         { "sweep",     "render one file at every combination of settings",                sweepSynopsis,    sweepDescription,    juce::String (sweepOptions) + settingsOptions + sweepLevelOptions, true },
         { "compare",   "draw two files side by side: spectrum, loudness, figures",        compareSynopsis,  compareDescription,  compareOptions,  false },
+        { "audition",  "a page to choose by ear: versions matched, switched, blind, ABX", auditionSynopsis, auditionDescription, auditionOptions, true },
         { "plot",      "draw plots: transfer curve, harmonics, colours, loudness",        plotSynopsis,     plotDescription,     plotOptions,     false },
         { "presets",   "list the factory presets and what each one does",                 presetsSynopsis,  presetsDescription,  {},              false },
         { "demo-loop", "synthesise the demo clip (demo/loop.flac)",                       demoLoopSynopsis, demoLoopDescription, demoLoopOptions, false },

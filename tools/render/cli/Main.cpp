@@ -1,3 +1,4 @@
+#include "audition/AuditionCommand.h"
 #include "cli/CommandLine.h"
 #include "demo/DemoLoopCommand.h"
 #include "terminal/Failures.h"
@@ -45,6 +46,7 @@ namespace
         int operator() (const BatchRunOptions& options) const     { return runBatch (options) ? 0 : 1; }
         int operator() (const SweepOptions& options) const        { runSweep (options); return 0; }
         int operator() (const CompareOptions& options) const      { writeComparison (options); return 0; }
+        int operator() (const AuditionOptions& options) const     { runAudition (options); return 0; }
     };
 }
 

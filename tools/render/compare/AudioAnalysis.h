@@ -21,9 +21,5 @@ struct AudioAnalysis
     double duration() const { return static_cast<double> (length) / sampleRate; }
 };
 
-// The frequencies the smoothed spectrum is given at: 1/24 octave apart from 20 Hz to 20 kHz or
-// just below the Nyquist frequency.
-std::vector<double> spectrumFrequencies (double sampleRate);
-
 // Reads the file through AudioInput (so with its checks) and measures it. Throws RenderFailure.
 AudioAnalysis analyseAudio (const juce::File& file);

@@ -21,24 +21,24 @@ namespace
         return "cannot " + what + " the scratch file in " + folder.getFullPathName() + ": "
                + juce::String (std::strerror (errno)).toLowerCase();
     }
+}
 
-    FileDescriptor createUnlinked (const juce::File& folder)
-    {
-        auto pattern = rawPath (folder.getChildFile (".corvane-XXXXXX"));
-        const SignalCleanup::Deferral untilUnlinked;
-        FileDescriptor descriptor (::mkostemp (pattern.data(), O_CLOEXEC));
+FileDescriptor createScratchFile (const juce::File& folder)
+{
+    auto pattern = rawPath (folder.getChildFile (".corvane-XXXXXX"));
+    const SignalCleanup::Deferral untilUnlinked;
+    FileDescriptor descriptor (::mkostemp (pattern.data(), O_CLOEXEC));
 
-        if (descriptor.get() < 0)
-            throw RenderFailure (spoolFailure (folder, "create"));
+    if (descriptor.get() < 0)
+        throw RenderFailure (spoolFailure (folder, "create"));
 
-        ::unlink (pattern.c_str());
-        return descriptor;
-    }
+    ::unlink (pattern.c_str());
+    return descriptor;
 }
 
 AudioSpool::AudioSpool (const juce::File& folderToUse, int channels)
     : folder (folderToUse),
-      descriptor (createUnlinked (folder)),
+      descriptor (createScratchFile (folder)),
       numChannels (channels),
       interleaved (static_cast<size_t> (framesPerChunk * channels))
 {

@@ -7,9 +7,13 @@
 #include <functional>
 #include <vector>
 
-// Rendered audio parked on disk as raw 32-bit floats, so that a gain known only at the end can be
-// applied to a render of any length in bounded memory, and to exactly the samples rendered. The
-// file is unlinked as soon as it is created: nothing is left behind, whatever stops the program.
+// An unnamed file in the folder, open for reading and writing: it is unlinked as soon as it is
+// created, so nothing is left behind, whatever stops the program. Throws RenderFailure.
+FileDescriptor createScratchFile (const juce::File& folder);
+
+// Rendered audio parked on disk as raw 32-bit floats in a scratch file, so that a gain known only
+// at the end can be applied to a render of any length in bounded memory, and to exactly the
+// samples rendered.
 class AudioSpool
 {
 public:

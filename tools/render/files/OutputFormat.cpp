@@ -59,6 +59,11 @@ juce::String formatChoices()
     return choices.joinIntoString (", ", 0, choices.size() - 1) + " or " + choices[choices.size() - 1];
 }
 
+const OutputFormat& flacOutputFormat()
+{
+    return *findOutputFormatNamed ("flac");
+}
+
 const OutputFormat& outputFormatFor (const juce::File& file)
 {
     if (const auto* format = findOutputFormat (file))

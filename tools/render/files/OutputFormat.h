@@ -35,6 +35,9 @@ const OutputFormat* findOutputFormatNamed (const juce::String& choice);
 // What --format takes: "wav, flac or aiff".
 juce::String formatChoices();
 
+// The FLAC format, which holds every input at most 24 bits deep.
+const OutputFormat& flacOutputFormat();
+
 // The format that OUT's extension names; throws UsageError for any other extension.
 const OutputFormat& outputFormatFor (const juce::File& file);
 

@@ -5,24 +5,11 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
-#include <sched.h>
 #include <utility>
 #include <vector>
 
 // The most renders a batch or a sweep runs at once (-j).
 inline constexpr int maxRenderJobs = 64;
-
-// The cores this process may run on, as nproc counts them: under taskset or a container's CPU set
-// that is fewer than the machine has. The default -j.
-inline int availableCores()
-{
-    cpu_set_t cores;
-
-    if (::sched_getaffinity (0, sizeof (cores), &cores) == 0)
-        return juce::jmax (1, CPU_COUNT (&cores));
-
-    return juce::jmax (1, juce::SystemStats::getNumCpus());
-}
 
 // The plug-in settings as the command line names them; checkSettings reads and tries them.
 struct SettingsOptions

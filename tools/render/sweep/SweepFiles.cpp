@@ -32,13 +32,6 @@ namespace
         return std::isfinite (value) ? juce::var (value) : juce::var();
     }
 
-    juce::var figuresOf (const LoudnessFigures& measured)
-    {
-        auto object = loudnessOf (measured);
-        object.getDynamicObject()->setProperty ("peak_to_loudness_lu", numberOrNull (peakToLoudness (measured)));
-        return object;
-    }
-
     juce::var changesOf (const LoudnessFigures& output, const LoudnessFigures& input)
     {
         auto* object = new juce::DynamicObject();
@@ -48,6 +41,13 @@ namespace
 
         return object;
     }
+}
+
+juce::var figuresOf (const LoudnessFigures& measured)
+{
+    auto object = loudnessOf (measured);
+    object.getDynamicObject()->setProperty ("peak_to_loudness_lu", numberOrNull (peakToLoudness (measured)));
+    return object;
 }
 
 juce::String sweepJson (const SweepResults& results)

@@ -7,7 +7,7 @@
 #include "files/OutputFormat.h"
 #include "files/RegularFiles.h"
 #include "plots/PlotCanvas.h"
-#include "terminal/ProgressBar.h"
+#include "terminal/ParallelJobs.h"
 #include "render/RenderCommand.h"
 #include "reports/JsonReport.h"
 #include "sweep/SweepPlot.h"
@@ -61,14 +61,13 @@ namespace
         RenderMeasurements report;
         std::unique_ptr<SafeOutputFile> pendingAudio; // with --keep-audio
         juce::String failure;
-        std::atomic<double> progress { 0.0 };
     };
 
-    void render (const SweepOptions& sweep, SettingRender& setting)
+    void render (const SweepOptions& sweep, SettingRender& setting, std::atomic<double>& done)
     {
         try
         {
-            const auto progress = [&] (double fraction) { setting.progress.store (fraction); };
+            const auto progress = [&] (double fraction) { done.store (fraction); };
 
             if (! sweep.keepAudio)
             {
@@ -85,8 +84,6 @@ namespace
         {
             setting.failure = error.what();
         }
-
-        setting.progress.store (1.0);
     }
 
     juce::String describe (const SweepEntry& entry)
@@ -128,29 +125,8 @@ namespace
 
     void renderAll (const SweepOptions& sweep, std::vector<std::unique_ptr<SettingRender>>& settings)
     {
-        const auto wanted = sweep.jobs > 0 ? sweep.jobs : availableCores();
-        std::atomic<size_t> finished { 0 }; // outlives the pool, which waits for its jobs
-        juce::ThreadPool pool (juce::jlimit (1, juce::jmin (maxRenderJobs, static_cast<int> (settings.size())), wanted));
-
-        for (auto& setting : settings)
-            pool.addJob ([&, current = setting.get()]
-            {
-                render (sweep, *current);
-                ++finished;
-            });
-
-        ProgressBar progressBar;
-
-        while (finished.load() < settings.size())
-        {
-            juce::Thread::sleep (100);
-            double sum = 0.0;
-
-            for (const auto& setting : settings)
-                sum += setting->progress.load();
-
-            progressBar.show (sum / static_cast<double> (settings.size()));
-        }
+        runJobsWithProgress (settings.size(), sweep.jobs, maxRenderJobs,
+                             [&] (size_t index, std::atomic<double>& progress) { render (sweep, *settings[index], progress); });
     }
 }
 

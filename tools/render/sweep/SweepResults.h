@@ -29,6 +29,9 @@ struct SweepResults
 // loudness is unmeasurable.
 inline double peakToLoudness (const LoudnessFigures& figures) { return figures.truePeakDbtp - figures.integratedLufs; }
 
+// The four figures as JSON (null where unmeasurable) and the peak-to-loudness ratio.
+juce::var figuresOf (const LoudnessFigures& figures);
+
 // sweep.json: the input and its figures, then one entry per setting with its parameters, its
 // figures and their change against the input's.
 juce::String sweepJson (const SweepResults& results);

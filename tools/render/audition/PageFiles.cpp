@@ -1,0 +1,113 @@
+#include "audition/PageFiles.h"
+
+#include "AuditionPage.h"
+#include "terminal/Failures.h"
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace
+{
+    struct StaticFile
+    {
+        const char* name;
+        const char* data;
+        int size;
+    };
+
+    const StaticFile staticFiles[] {
+        { "index.html", AuditionPage::index_html, AuditionPage::index_htmlSize },
+        { "audition.js", AuditionPage::audition_js, AuditionPage::audition_jsSize },
+        { "audition.css", AuditionPage::audition_css, AuditionPage::audition_cssSize },
+    };
+
+    constexpr size_t dataFile = std::size (staticFiles), firstAudio = dataFile + 1;
+
+    void writeText (SafeOutputFile& file, const juce::String& text)
+    {
+        file.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    }
+}
+
+PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool replaceExisting)
+    : folder (pageFolder)
+{
+    if (! folder.isDirectory())
+        throw RenderFailure ("the audition's folder " + folder.getFullPathName() + " does not exist");
+
+    juce::StringArray names;
+
+    for (const auto& file : staticFiles)
+        names.add (file.name);
+
+    names.add ("audition-data.js");
+
+    for (size_t version = 0; version < numVersions; ++version)
+        names.add (audioScriptName (version));
+
+    for (const auto& name : names)
+        files.push_back (std::make_unique<SafeOutputFile> (folder.getChildFile (name), replaceExisting));
+}
+
+juce::String PageFiles::audioScriptName (size_t version)
+{
+    return "audition-audio-" + juce::String (version) + ".js";
+}
+
+void PageFiles::writeAudio (size_t version, int flacDescriptor)
+{
+    auto& file = *files[firstAudio + version];
+    writeText (file, "(window.auditionAudio = window.auditionAudio || {})[" + juce::String (version) + "] = \"");
+
+    // Whole groups of three bytes, so that the pieces of base64 join into one.
+    std::vector<char> bytes (3 << 16);
+    off_t offset = 0;
+
+    for (;;)
+    {
+        size_t filled = 0;
+
+        while (filled < bytes.size())
+        {
+            const auto got = ::pread (flacDescriptor, bytes.data() + filled, bytes.size() - filled, offset + static_cast<off_t> (filled));
+
+            if (got < 0 && errno == EINTR)
+                continue;
+
+            if (got < 0)
+                throw RenderFailure ("cannot read back the audio of version " + juce::String (version) + ": "
+                                     + juce::String (std::strerror (errno)).toLowerCase());
+
+            if (got == 0)
+                break;
+
+            filled += static_cast<size_t> (got);
+        }
+
+        writeText (file, juce::Base64::toBase64 (bytes.data(), filled));
+        offset += static_cast<off_t> (filled);
+
+        if (filled < bytes.size())
+            break;
+    }
+
+    writeText (file, "\";\n");
+}
+
+void PageFiles::writePage (const juce::var& data)
+{
+    for (size_t index = 0; index < dataFile; ++index)
+        files[index]->write (staticFiles[index].data, static_cast<size_t> (staticFiles[index].size));
+
+    writeText (*files[dataFile], "window.auditionData = " + juce::JSON::toString (data, true, 6) + ";\n");
+}
+
+void PageFiles::commit()
+{
+    SignalCleanup::holdUntilExit();
+
+    // The page last: a folder with index.html holds everything it loads.
+    for (auto file = files.rbegin(); file != files.rend(); ++file)
+        (*file)->commit();
+}
