@@ -1,7 +1,8 @@
 // Writes the processor's output for one fixed input at every colour and oversampling choice, one
-// raw little-endian float file per pair ("R-4x.f32"), so that builds for different systems can be
-// compared byte for byte. The input is made from JUCE's integer random generator alone, never the
-// maths library, whose last bits may differ between systems.
+// raw little-endian float file per pair ("R-4x.f32"), and the parameter values that state blocks
+// restore ("restored.f32"), so that builds for different systems can be compared byte for byte.
+// The input and the value texts are made from JUCE's integer random generator and integer
+// formatting alone, never the maths library or a float printer, whose last bits may differ.
 
 #include "Parameters.h"
 #include "ProcessorFixture.h"
@@ -44,6 +45,58 @@ namespace
         return output;
     }
 
+    // Decimal texts of every kind a block may hold: near the steps' midpoints ("12.005", then more
+    // digits), long ones past what a double holds, exponents, signs, surrounding spaces.
+    juce::StringArray valueTexts()
+    {
+        juce::StringArray texts { "0.0", "-7.25", "13.36999988555908", "4.799999237060547", "33.32999801635742",
+                                  "12.005", "-0.005", "99.995", "1e1", "1.5E+1", "2.5e-1", "+3", " 4.5", "7.5abc",
+                                  "0.30000000000000004", "23.994999999999997", "12.00500000000000000001" };
+        juce::Random random (1219);
+
+        for (int i = 0; i < 600; ++i)
+        {
+            const auto whole = random.nextInt (24) * (random.nextBool() ? 1 : -1);
+            auto fraction = juce::String (random.nextInt (100)).paddedLeft ('0', 2) + "5";
+
+            for (int digits = random.nextInt (18); --digits >= 0;)
+                fraction << random.nextInt (10);
+
+            texts.add (juce::String (whole) + "." + fraction);
+        }
+
+        return texts;
+    }
+
+    // Each text restored as the value of every parameter, into a fresh processor.
+    juce::AudioBuffer<float> restoredValues()
+    {
+        const auto texts = valueTexts();
+        juce::AudioBuffer<float> values (1, texts.size() * (int) parameterIDs.size());
+        int index = 0;
+
+        for (const auto& text : texts)
+        {
+            juce::XmlElement xml ("PARAMETERS");
+            for (const auto* id : parameterIDs)
+            {
+                auto* child = xml.createNewChildElement ("PARAM");
+                child->setAttribute ("id", *id);
+                child->setAttribute ("value", text);
+            }
+
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (xml, block);
+            HalvekAudioProcessor processor;
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+            for (const auto* id : parameterIDs)
+                values.setSample (0, index++, processor.valueTreeState.getRawParameterValue (*id)->load());
+        }
+
+        return values;
+    }
+
     bool write (const juce::File& file, const juce::AudioBuffer<float>& buffer)
     {
         juce::MemoryOutputStream bytes;
@@ -70,7 +123,8 @@ int main (int argc, char* argv[])
     const auto colours = parameterFacts (colorID).choices();
     const auto oversampling = parameterFacts (oversampleID).choices();
 
-    if (! directory.createDirectory() || ! write (directory.getChildFile ("input.f32"), input))
+    if (! directory.createDirectory() || ! write (directory.getChildFile ("input.f32"), input)
+        || ! write (directory.getChildFile ("restored.f32"), restoredValues()))
     {
         std::cerr << "cannot write into " << directory.getFullPathName() << std::endl;
         return 1;
