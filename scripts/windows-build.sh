@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Cross-builds the plug-in for Windows x86-64 with Debian's MinGW-w64 against upstream JUCE 7.0.5:
-# the VST3 bundle, the standalone app, the factory .vstpresets and the tests that run under Wine.
+# the VST3 bundle, the standalone app, the factory .vstpresets, the installer (with Debian's makensis)
+# and the tests that run under Wine (scripts/windows-test.sh runs them).
 # Usage: scripts/windows-build.sh [BUILD_DIR=build/windows]
 # Settings, from the environment:
 #   CORVANE_JUCE_DIR     a JUCE checkout at tag 7.0.5; by default the archive below is unpacked into BUILD_DIR
-#   CORVANE_THIRDPARTY   the folder of juce-7.0.5.tar.gz and vst3sdk-3.7.14.tar.gz, whose validator the
-#                        tests run (default: ../shared/thirdparty)
+#   CORVANE_THIRDPARTY   the folder of juce-7.0.5.tar.gz and vst3sdk-3.7.14.tar.gz (default: ../shared/thirdparty)
+#   CORVANE_VST3SDK_DIR  a VST 3 SDK 3.7.14 checkout, with its submodules, whose validator the tests run; by
+#                        default the archive above is unpacked into BUILD_DIR, and without either the
+#                        build has no validator and no tests that need it
 #   CORVANE_NATIVE_BUILD a native (Linux) build of this tree whose corvane-bundle-files writes the presets;
 #                        by default the generator alone is built natively in BUILD_DIR/native
 #   JOBS                 parallel jobs (default: nproc)
@@ -42,23 +45,28 @@ if [ -z "$native" ]; then
 fi
 
 # Steinberg's validator, cross-built from the SDK, for the tests under Wine.
-sdk=$dir/vst3sdk
-if [ ! -f "$sdk/CMakeLists.txt" ]; then
+sdk=${CORVANE_VST3SDK_DIR:-$dir/vst3sdk}
+if [ -z "${CORVANE_VST3SDK_DIR:-}" ] && [ ! -f "$sdk/CMakeLists.txt" ] && [ -f "$thirdparty/vst3sdk-3.7.14.tar.gz" ]; then
     tar -xzf "$thirdparty/vst3sdk-3.7.14.tar.gz" -C "$dir"
 fi
-cmake -S "$sdk" -B "$dir/validator" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_PROJECT_INCLUDE="$PWD/cmake/vst3sdk-mingw.cmake" \
-    -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=ON \
-    "${launcher[@]}" > /dev/null
-cmake --build "$dir/validator" -j "$jobs" --target validator
-validator=$(find "$dir/validator/bin" -name validator.exe | head -n 1)
+validator=
+if [ -f "$sdk/CMakeLists.txt" ]; then
+    cmake -S "$sdk" -B "$dir/validator" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+        -DCMAKE_PROJECT_INCLUDE="$PWD/cmake/vst3sdk-mingw.cmake" \
+        -DSMTG_RUN_VST_VALIDATOR=OFF -DSMTG_ENABLE_VSTGUI_SUPPORT=OFF -DSMTG_ENABLE_VST3_PLUGIN_EXAMPLES=OFF \
+        -DSMTG_ENABLE_VST3_HOSTING_EXAMPLES=ON "${launcher[@]}" > /dev/null
+    cmake --build "$dir/validator" -j "$jobs" --target validator
+    validator=$(realpath "$(find "$dir/validator/bin" -name validator.exe | head -n 1)")
+else
+    echo "windows-build: no VST 3 SDK in $sdk: no validator, and no tests that need it" >&2
+fi
 
 cmake -S . -B "$dir/cross" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCORVANE_JUCE_DIR="$(realpath "$juce")" \
     -DCORVANE_BUILD_RENDERER=OFF \
     -DCORVANE_BUNDLE_FILES="$(realpath "$native/tools/presets/corvane-bundle-files")" \
-    -DCORVANE_VST3_VALIDATOR="$(realpath "$validator")" \
+    -DCORVANE_VST3_VALIDATOR="$validator" \
     "${launcher[@]}" > /dev/null
 cmake --build "$dir/cross" -j "$jobs"

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The standalone app under Wine on a virtual X display: it starts, shows its window (saved as
-# standalone.png in WORK_DIR, and not a blank one), and quits cleanly, with status 0, when Windows
-# asks it to close.
+# The standalone app under Wine on a virtual X display: it carries its icon, starts, shows its
+# window (saved as standalone.png in WORK_DIR, and not a blank one), and quits cleanly, with status
+# 0, when Windows asks it to close.
 # Usage: tests/windows/test-standalone.sh WORK_DIR STANDALONE_EXE
 set -euo pipefail
 
 work=$1 app=$2
 here=$(cd "$(dirname "$0")" && pwd)
 name="Corvane Mastering Tape Saturator"
+
+# The icon Windows shows for the .exe: a group-icon resource (type 14).
+x86_64-w64-mingw32-objdump -p "$app" | grep -q 'Entry: ID: 0x00000e' || { echo "FAIL: the app has no icon"; exit 1; }
 
 rm -rf "$work"
 mkdir -p "$work/home"
