@@ -23,6 +23,7 @@ Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\${COMPANY}\${PRODUCT}"
 RequestExecutionLevel admin
+BrandingText "${COMPANY}"
 Icon "${ICON}"
 UninstallIcon "${ICON}"
 
