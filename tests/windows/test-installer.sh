@@ -57,7 +57,7 @@ settle
 check_installed 1.0.0
 echo "installed: $(find "$installed_presets" -name '*.vstpreset' | wc -l) presets, the bundle, the app, the Start-menu entry, the uninstall key"
 
-"$here/validate-vst3.sh" "$installed_bundle" "$wine_run" "$validator"
+"$here/validate-vst3.sh" "$installed_bundle" "$installed_presets" "$wine_run" "$validator"
 
 # An older version in place: a file the new bundle does not have, and its version in the list.
 echo "from an older version" > "$installed_bundle/Contents/Resources-0.9.txt"
