@@ -26,6 +26,10 @@ juce=${CORVANE_JUCE_DIR:-}
 if [ -z "$juce" ]; then
     juce=$dir/juce-7.0.5
     if [ ! -f "$juce/CMakeLists.txt" ]; then
+        if [ ! -f "$thirdparty/juce-7.0.5.tar.gz" ]; then
+            echo "windows-build: no $thirdparty/juce-7.0.5.tar.gz; set CORVANE_JUCE_DIR to a clone of JUCE at tag 7.0.5" >&2
+            exit 1
+        fi
         tar -xzf "$thirdparty/juce-7.0.5.tar.gz" -C "$dir"
     fi
 fi
