@@ -14,7 +14,17 @@
 #                  [COMMAND <command>...]     a command that passes when it exits with 0
 #                  [FILTER <gtest filter>]    only these tests of the program (to label them apart)
 #                  [EXTRA_ARGS <arg>...] [ENVIRONMENT <VAR=value>...])
-find_package(GTest REQUIRED)
+if(CMAKE_CROSSCOMPILING)
+    # No GoogleTest built for the target: compile Debian's sources (googletest) with the tests. The
+    # tests are listed when ctest runs, through the emulator, rather than at build time.
+    set(CORVANE_GOOGLETEST_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for a cross-build")
+    set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    add_subdirectory("${CORVANE_GOOGLETEST_DIR}" googletest EXCLUDE_FROM_ALL)
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+else()
+    find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 function(corvane_add_test name)

@@ -10,6 +10,9 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
+# The Windows build and its tests under Wine; the presets' generator is the one just built.
+CORVANE_NATIVE_BUILD=build/release scripts/windows-test.sh build/windows
+
 # The plug-in without the renderer, where libsndfile and libebur128 cannot be found: the VST3 and LV2
 # only, unoptimised (about 3.5 minutes on two cores, `taskset -c 0,1` without ccache).
 scripts/plugin-only-build.sh build/plugin-only
