@@ -82,8 +82,11 @@ TEST_F (Sweep, EntriesAreTheSingleRendersAndJobsChangeNothing)
         for (const auto* figure : { "integrated_lufs", "range_lu", "true_peak_dbtp", "sample_peak_dbfs" })
             EXPECT_EQ (static_cast<double> (entry["output_loudness"][figure]), static_cast<double> (figures[figure])) << figure;
 
-        EXPECT_EQ (static_cast<double> (entry["change"]["integrated_lufs"]),
-                   static_cast<double> (figures["integrated_lufs"]) - static_cast<double> (report["files"][0]["input_loudness"]["integrated_lufs"]));
+        // Matched and rounded to 24 bits, the change is a hair off zero, which JUCE's JSON writes
+        // to 15 significant digits only.
+        EXPECT_NEAR (static_cast<double> (entry["change"]["integrated_lufs"]),
+                     static_cast<double> (figures["integrated_lufs"]) - static_cast<double> (report["files"][0]["input_loudness"]["integrated_lufs"]),
+                     1e-12);
         EXPECT_EQ (juce::JSON::toString (entry["parameters"]), juce::JSON::toString (report["parameters"]));
 
         juce::MemoryBlock keptAudio, singleAudio;

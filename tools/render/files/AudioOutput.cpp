@@ -2,6 +2,7 @@
 
 #include "terminal/Failures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -25,6 +26,12 @@ namespace
         const auto fraction = scaled - static_cast<double> (truncated); // exact
         const auto step = truncated + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
         return static_cast<int> (static_cast<juce::uint32> (step) << shift);
+    }
+
+    // As AudioInput scales integers: the left-justified step over 2^31.
+    float asDecoded (float sample, double steps, int shift)
+    {
+        return static_cast<float> (static_cast<double> (toStep (sample, steps, shift)) / 2147483648.0);
     }
 
     // Interleaves the channels' samples, each converted.
@@ -135,8 +142,29 @@ float storedSample (float sample, SampleFormat sampleFormat)
     if (sampleFormat.isFloat)
         return sample;
 
-    // As AudioInput scales integers: the left-justified step over 2^31.
-    return static_cast<float> (static_cast<double> (toStep (sample, stepsOf (sampleFormat.bits), 32 - sampleFormat.bits)) / 2147483648.0);
+    return asDecoded (sample, stepsOf (sampleFormat.bits), 32 - sampleFormat.bits);
+}
+
+float storeInPlace (juce::AudioBuffer<float>& audio, int startSample, int numSamples, SampleFormat sampleFormat)
+{
+    auto peak = 0.0f;
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        peak = std::max (peak, audio.getMagnitude (channel, startSample, numSamples));
+        auto* samples = audio.getWritePointer (channel, startSample);
+
+        if (! sampleFormat.isFloat)
+        {
+            const auto steps = stepsOf (sampleFormat.bits);
+            const auto shift = 32 - sampleFormat.bits;
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = asDecoded (samples[i], steps, shift);
+        }
+    }
+
+    return peak;
 }
 
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

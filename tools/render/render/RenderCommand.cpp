@@ -35,32 +35,36 @@ namespace
     }
 
     // Renders, then writes the output scaled to the input's loudness: the gain is known only at
-    // the end, so the rendered samples wait in a scratch file rather than in memory.
+    // the end, so the rendered samples wait in a scratch file rather than in memory. The output's
+    // figures are then measured again on what is written.
     void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& output, const RenderOptions& render,
-                        const std::function<void (double)>& progress, RenderResult& rendered)
+                        const juce::File& scratchFolder, const std::function<void (double)>& progress, RenderResult& rendered)
     {
-        AudioSpool spool (rendered.output.getParentDirectory(), rendered.numChannels);
-        rendered.report = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { spool.append (audio, start, num); },
+        AudioSpool spool (scratchFolder, rendered.numChannels);
+        rendered.report = renderAligned (processor, input, SampleFormat { 32, true },
+                                         [&] (const auto& audio, int start, int num) { spool.append (audio, start, num); },
                                          render.blockSize, progress);
 
-        rendered.match = matchLoudness (rendered.report.input, rendered.report.output, render.ceilingDbtp);
+        rendered.match = matchLoudness (rendered.report.input, rendered.report.output);
         rendered.gainApplied = static_cast<float> (juce::Decibels::decibelsToGain (rendered.match->gainDecibels, -1000.0));
+
+        LoudnessMeter written (rendered.numChannels, rendered.sampleRate);
+        rendered.report.renderedPeak = 0.0f;
 
         spool.replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
         {
             audio.applyGain (0, numSamples, rendered.gainApplied);
+            rendered.report.renderedPeak = std::max (rendered.report.renderedPeak, storeInPlace (audio, 0, numSamples, rendered.outputFormat));
             output (audio, 0, numSamples);
+            written.add (audio, 0, numSamples);
         });
 
-        rendered.report.output = afterGain (rendered.report.output, rendered.match->gainDecibels);
+        rendered.report.output = written.figures();
+        checkCeiling (*rendered.match, rendered.report.output.truePeakDbtp, render.ceilingDbtp);
     }
 
-    RenderResult renderOnce (AudioInput& input, const RenderOptions& render, const RenderFiles& files, bool force,
-                             const PluginSettings& settings, const std::function<void (double)>& progress)
+    RenderResult startResult (const AudioInput& input, const RenderOptions& render, const RenderFiles& files, const PluginSettings& settings)
     {
-        HalvekAudioProcessor processor;
-        applySettings (processor, settings);
-
         RenderResult rendered;
         rendered.input = files.input;
         rendered.output = files.output;
@@ -69,39 +73,53 @@ namespace
         rendered.numChannels = input.getNumChannels();
         rendered.inputFormat = input.getSampleFormat();
         rendered.outputFormat = outputSampleFormat (render, input);
+        return rendered;
+    }
 
+    // Renders into the sink as the output's format holds the samples, matched when asked, and
+    // measures it.
+    void renderInto (AudioInput& input, const RenderOptions& render, const juce::File& scratchFolder, const RenderedAudioSink& sink,
+                     const std::function<void (double)>& progress, RenderResult& rendered)
+    {
+        HalvekAudioProcessor processor;
+        applySettings (processor, rendered.settings);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        if (render.matchLoudness)
+            renderMatched (processor, input, sink, render, scratchFolder, progress, rendered);
+        else
+            rendered.report = renderAligned (processor, input, rendered.outputFormat, sink, render.blockSize, progress);
+
+        rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    }
+
+    RenderResult renderOnce (AudioInput& input, const RenderOptions& render, const RenderFiles& files, bool force,
+                             const PluginSettings& settings, const std::function<void (double)>& progress)
+    {
+        auto rendered = startResult (input, render, files, settings);
         rendered.pendingOutput = std::make_unique<SafeOutputFile> (files.output, force);
         std::optional<DeltaOutput> delta;
 
         if (files.delta)
             delta.emplace (*files.delta, files.input, files.output, rendered.outputFormat, force);
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (files.output), rendered.sampleRate,
+                            rendered.numChannels, rendered.outputFormat);
 
+        renderInto (input, render, files.output.getParentDirectory(), [&] (const juce::AudioBuffer<float>& audio, int start, int num)
         {
-            AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (files.output), rendered.sampleRate,
-                                rendered.numChannels, rendered.outputFormat);
-
-            const auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int num)
-            {
-                output.write (audio, start, num);
-
-                if (delta)
-                    delta->add (audio, start, num);
-            };
-
-            if (render.matchLoudness)
-                renderMatched (processor, input, write, render, progress, rendered);
-            else
-                rendered.report = renderAligned (processor, input, write, render.blockSize, progress);
-
-            output.finish();
+            output.write (audio, start, num);
 
             if (delta)
-                rendered.pendingDelta = delta->finish();
-        }
+                delta->add (audio, start, num);
+        }, progress, rendered);
 
-        rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        output.finish();
+
+        if (delta)
+            rendered.pendingDelta = delta->finish();
+
         return rendered;
     }
 }
@@ -155,7 +173,7 @@ RenderResult renderFile (AudioInput& input, const RenderOptions& render, const R
     // Every attempt after the first reads the input again from its start.
     bool firstAttempt = true;
 
-    return renderToTarget (render, settings, [&] (const PluginSettings& aimed)
+    return renderToTarget (render, settings, outputSampleFormat (render, input), [&] (const PluginSettings& aimed)
     {
         if (std::exchange (firstAttempt, false))
             return renderOnce (input, render, files, force, aimed, progress);
@@ -163,6 +181,15 @@ RenderResult renderFile (AudioInput& input, const RenderOptions& render, const R
         auto again = openInput (render, files);
         return renderOnce (again, render, files, force, aimed, progress);
     });
+}
+
+RenderResult measureRender (const RenderOptions& render, const juce::File& inputFile, const juce::File& scratchFolder,
+                            const PluginSettings& settings, const std::function<void (double)>& progress)
+{
+    AudioInput input (inputFile);
+    auto rendered = startResult (input, render, { inputFile, {}, {} }, settings);
+    renderInto (input, render, scratchFolder, [] (const auto&, int, int) {}, progress, rendered);
+    return rendered;
 }
 
 RenderResult renderFile (const RenderOptions& render, const RenderFiles& files, bool force, const PluginSettings& settings,

@@ -57,7 +57,8 @@ juce::StringArray renderWarnings (const RenderResult& rendered)
     if (rendered.target)
         warnings.addArray (rendered.target->warnings);
 
-    if (const auto peak = rendered.report.output.samplePeakDbfs; ! rendered.outputFormat.isFloat && peak > 0.0)
+    if (const auto peak = juce::Decibels::gainToDecibels (static_cast<double> (rendered.report.renderedPeak));
+        ! rendered.outputFormat.isFloat && peak > 0.0)
         warnings.add ("the output peaks at +" + figureText (peak) + " dBFS and is clipped in " + describe (rendered.outputFormat)
                       + (rendered.match || rendered.target ? "; a 32-bit float WAV (--bits 32f) would keep it" : "; lower it with --set output=..."));
 
