@@ -193,6 +193,7 @@ TEST_F (LoudnessRender, ReportHoldsTheFiguresOfTheSummary)
     const auto rendered = firstFile (parsed);
     EXPECT_EQ (rendered["output"].toString(), path ("out.wav"));
     EXPECT_EQ (static_cast<int> (rendered["channels"]), 1);
+    EXPECT_EQ (rendered["channel_weighting"].toString(), "dual mono");
     EXPECT_GT (static_cast<double> (rendered["render_seconds"]), 0.0);
     EXPECT_TRUE (run.output.contains (rendered["frames"].toString() + " frames")) << run.output;
     EXPECT_TRUE (run.output.contains ("latency " + rendered["latency_removed_samples"].toString() + " samples removed")) << run.output;

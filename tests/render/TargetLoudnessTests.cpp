@@ -76,6 +76,8 @@ TEST_F (TargetLoudness, LandsOnTheTargetWithSettingsThatRenderTheSameFileAgain)
 
         const auto target = juce::JSON::parse (file ("report.json"))["files"][0]["loudness_target"];
         const auto output = static_cast<double> (target["output_db"]);
+        EXPECT_EQ (juce::JSON::parse (file ("report.json"))["files"][0]["channel_weighting"].toString(),
+                   testCase.channels == 1 ? "dual mono" : "stereo");
         EXPECT_TRUE (run.output.contains ("output " + juce::String (output > 0.0 ? "+" : "") + juce::String (output, 2) + " dB for the target"))
             << run.output;
         EXPECT_EQ (target["parameters"]["output"].toString(), juce::String (output, 2));
