@@ -175,7 +175,8 @@ TEST_F (TargetLoudness, LandsOnTheFileAsWrittenInEveryBitDepth)
 }
 
 // Output is a plain gain: from Output 0 it reaches exactly its ends, and a target one 0.01 dB step
-// and a bit away takes that step rather than stopping within the tolerance.
+// and a bit away takes that step rather than stopping within the tolerance. A target a hair past
+// the ends lands on them, within the tolerance.
 TEST_F (TargetLoudness, ReachesTheEndsOfOutputAndLandsWithinAStep)
 {
     writeInput ({ "about -30 LUFS", 2, 44100.0, 0.05f, 0.0, "" });
@@ -184,18 +185,32 @@ TEST_F (TargetLoudness, ReachesTheEndsOfOutputAndLandsWithinAStep)
     const auto plainLufs = static_cast<double> (juce::JSON::parse (file ("report.json"))["files"][0]["output_loudness"]["integrated_lufs"]);
     ASSERT_TRUE (plainLufs > -36.0 && plainLufs < -24.0) << plainLufs << ": both ends of Output must be within the targets";
 
-    for (const auto outputDecibels : { 24.0, -24.0, 0.03, -0.03 })
+    struct Case
     {
-        SCOPED_TRACE (outputDecibels);
+        double aboveOutputZero, outputDecibels, withinLu;
+    };
+
+    const Case cases[] {
+        { 24.0, 24.0, LoudnessTarget::outputStep },
+        { -24.0, -24.0, LoudnessTarget::outputStep },
+        { 0.03, 0.03, LoudnessTarget::outputStep },
+        { -0.03, -0.03, LoudnessTarget::outputStep },
+        { 24.04, 24.0, LoudnessTarget::tolerance },
+        { -24.04, -24.0, LoudnessTarget::tolerance },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.aboveOutputZero);
         auto arguments = floatOutput;
-        arguments.addArray ({ "--target-loudness", juce::String (plainLufs + outputDecibels, 9) });
+        arguments.addArray ({ "--target-loudness", juce::String (plainLufs + testCase.aboveOutputZero, 9) });
         const auto run = render ("target.wav", arguments);
         ASSERT_EQ (run.exitCode, 0) << run.output;
 
         const auto target = juce::JSON::parse (file ("report.json"))["files"][0]["loudness_target"];
-        EXPECT_NEAR (static_cast<double> (target["output_db"]), outputDecibels, 1e-9);
+        EXPECT_NEAR (static_cast<double> (target["output_db"]), testCase.outputDecibels, 1e-9);
         const auto landed = readAudioFile (file ("target.wav"));
-        EXPECT_NEAR (measureLoudness (landed.samples, landed.sampleRate).integratedLufs, plainLufs + outputDecibels, LoudnessTarget::outputStep);
+        EXPECT_NEAR (measureLoudness (landed.samples, landed.sampleRate).integratedLufs, plainLufs + testCase.aboveOutputZero, testCase.withinLu);
     }
 }
 

@@ -103,10 +103,22 @@ LoudnessTarget aimAtLoudness (double targetLufs, double startingOutput, double c
 
         auto next = toSteps (steps * LoudnessTarget::outputStep + missing (rendered));
 
+        // Beyond Output's range: its end may still land within the tolerance.
         if (next * LoudnessTarget::outputStep > LoudnessTarget::highestOutput || next * LoudnessTarget::outputStep < LoudnessTarget::lowestOutput)
         {
-            refuseIfClipped (steps, rendered);
-            refuseUnreachable (targetLufs, next * LoudnessTarget::outputStep);
+            const auto end = toSteps (next > 0 ? LoudnessTarget::highestOutput : LoudnessTarget::lowestOutput);
+            const auto atEnd = tried.find (end);
+
+            if (atEnd != tried.end() && std::abs (missing (atEnd->second)) <= LoudnessTarget::tolerance)
+                break;
+
+            if (atEnd != tried.end())
+            {
+                refuseIfClipped (steps, rendered);
+                refuseUnreachable (targetLufs, next * LoudnessTarget::outputStep);
+            }
+
+            next = end;
         }
 
         // The tries are in Output's order: the last under the target and the first over it.
