@@ -15,11 +15,6 @@ namespace
         return (value > 0.0 ? "+" : "") + juce::String (value, decimals);
     }
 
-    double inOutputSteps (double decibels)
-    {
-        return std::round (decibels / LoudnessTarget::outputStep) * LoudnessTarget::outputStep;
-    }
-
     // The loudest target the format holds: Output is a plain gain, so a render that does not clip
     // tells it, as its loudness with its peak raised to full scale. A margin for the tolerance and
     // the step, and down to the tenth the message shows.
@@ -65,7 +60,7 @@ LoudnessTarget aimAtLoudness (double targetLufs, double startingOutput, double c
 
     const auto renderAt = [&] (int steps)
     {
-        const auto rendered = render (steps * LoudnessTarget::outputStep); fprintf (stderr, "DEBUG %d %.4f\n", steps, rendered.integratedLufs);
+        const auto rendered = render (steps * LoudnessTarget::outputStep);
         lastRendered = steps;
 
         if (! std::isfinite (rendered.integratedLufs))
