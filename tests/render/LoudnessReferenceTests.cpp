@@ -13,14 +13,15 @@ namespace
 {
     using Signal = std::function<float (int channel, int index, double sampleRate)>;
 
-    // The figures as the renderer read them off libebur128 before it had kernels of its own.
-    LoudnessFigures libraryFigures (const juce::AudioBuffer<float>& audio, double sampleRate)
+    // The figures as the renderer read them off libebur128 before it had kernels of its own; mono
+    // as dual mono unless countedOnce, the library's default (and loudgain's and ffmpeg's).
+    LoudnessFigures libraryFigures (const juce::AudioBuffer<float>& audio, double sampleRate, bool countedOnce = false)
     {
         const auto numChannels = audio.getNumChannels();
         auto* state = ebur128_init ((unsigned int) numChannels, (unsigned long) std::lround (sampleRate),
                                     EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_SAMPLE_PEAK);
 
-        if (numChannels == 1)
+        if (numChannels == 1 && ! countedOnce)
             ebur128_set_channel (state, 0, EBUR128_DUAL_MONO);
 
         std::vector<float> interleaved ((size_t) (audio.getNumSamples() * numChannels));
@@ -214,6 +215,16 @@ namespace
 // gates and 8001 Hz pink noise; below it by 0.115 dB (pink noise), 0.072 (96 kHz), 0.090
 // (192 kHz), 0.635 (21 and 22.5 kHz sines, mostly their onset), 0.091 (11 kHz over) and 0.111
 // (DC steps); never above it by more than 0.015 dB.
+// What --help and the README say of mono: it reads 10 log10 2 = 3.01 LU over a meter that counts the
+// one channel once.
+TEST (LoudnessReference, MonoReadsThreeLuOverTheLibrarysDefault)
+{
+    const auto audio = render (pinkNoise (0.1), 1, 7.3, 48000.0);
+    const auto countedOnce = libraryFigures (audio, 48000.0, true);
+    EXPECT_NEAR (measureLoudness (audio, 48000.0).integratedLufs - countedOnce.integratedLufs, 10.0 * std::log10 (2.0), 1e-9);
+    EXPECT_STREQ (channelWeighting (1), "dual mono");
+}
+
 TEST (LoudnessReference, TruePeakAgainst16xOversampling)
 {
     for (const auto& testCase : cases)

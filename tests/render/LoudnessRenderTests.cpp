@@ -70,7 +70,14 @@ TEST_F (LoudnessRender, MatchedOutputHasTheInputsLoudnessAndIsTheRenderScaled)
         EXPECT_NEAR (figuresOf ("matched.wav").integratedLufs, input.integratedLufs, 0.1) << bits;
         EXPECT_GT (std::abs (figuresOf ("plain.wav").integratedLufs - input.integratedLufs), 3.0) << "the drive should have changed the loudness";
 
+        // The figures are those of the file written, after the gain and the rounding.
+        const auto written = figuresOf ("matched.wav");
+        const auto reported = firstFile (report ("report.json"))["output_loudness"];
+        EXPECT_NEAR (static_cast<double> (reported["integrated_lufs"]), written.integratedLufs, 1e-9) << bits;
+        EXPECT_NEAR (static_cast<double> (reported["true_peak_dbtp"]), written.truePeakDbtp, 1e-9) << bits;
+
         const auto match = firstFile (report ("report.json"))["loudness_match"];
+        EXPECT_NEAR (static_cast<double> (match["true_peak_dbtp"]), written.truePeakDbtp, 1e-9) << bits;
         const auto gainText = juce::String (static_cast<double> (match["gain_db"]), 1);
         EXPECT_TRUE (run.output.contains ("gain " + gainText + " dB to match the loudness")
                      || run.output.contains ("gain +" + gainText + " dB to match the loudness")) << run.output;
@@ -186,6 +193,7 @@ TEST_F (LoudnessRender, ReportHoldsTheFiguresOfTheSummary)
     const auto rendered = firstFile (parsed);
     EXPECT_EQ (rendered["output"].toString(), path ("out.wav"));
     EXPECT_EQ (static_cast<int> (rendered["channels"]), 1);
+    EXPECT_EQ (rendered["channel_weighting"].toString(), "dual mono");
     EXPECT_GT (static_cast<double> (rendered["render_seconds"]), 0.0);
     EXPECT_TRUE (run.output.contains (rendered["frames"].toString() + " frames")) << run.output;
     EXPECT_TRUE (run.output.contains ("latency " + rendered["latency_removed_samples"].toString() + " samples removed")) << run.output;

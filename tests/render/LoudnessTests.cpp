@@ -213,10 +213,11 @@ TEST (LoudnessMatch, GainAndWarnings)
     {
         const LoudnessFigures input { testCase.inputLufs, unmeasurable, -1.0, -1.0 };
         const LoudnessFigures output { testCase.outputLufs, unmeasurable, testCase.outputTruePeak, -1.0 };
-        const auto match = matchLoudness (input, output, testCase.ceiling);
+        auto match = matchLoudness (input, output);
 
         EXPECT_DOUBLE_EQ (match.gainDecibels, testCase.expectedGain) << testCase.description;
         EXPECT_DOUBLE_EQ (match.truePeakDbtp, testCase.outputTruePeak + testCase.expectedGain) << testCase.description;
+        checkCeiling (match, match.truePeakDbtp, testCase.ceiling);
 
         const auto allWarnings = match.warnings.joinIntoString ("\n");
 
@@ -240,7 +241,7 @@ TEST (LoudnessMatch, ScaledOutputReadsTheInputsLoudness)
             output.setSample (channel, i, std::tanh (4.0f * output.getSample (channel, i)));
 
     const auto inputFigures = measureLoudness (input, rate);
-    const auto match = matchLoudness (inputFigures, measureLoudness (output, rate), 0.0);
+    const auto match = matchLoudness (inputFigures, measureLoudness (output, rate));
     ASSERT_LT (match.gainDecibels, -3.0);
 
     output.applyGain (juce::Decibels::decibelsToGain (static_cast<float> (match.gainDecibels)));

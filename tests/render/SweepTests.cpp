@@ -82,8 +82,11 @@ TEST_F (Sweep, EntriesAreTheSingleRendersAndJobsChangeNothing)
         for (const auto* figure : { "integrated_lufs", "range_lu", "true_peak_dbtp", "sample_peak_dbfs" })
             EXPECT_EQ (static_cast<double> (entry["output_loudness"][figure]), static_cast<double> (figures[figure])) << figure;
 
-        EXPECT_EQ (static_cast<double> (entry["change"]["integrated_lufs"]),
-                   static_cast<double> (figures["integrated_lufs"]) - static_cast<double> (report["files"][0]["input_loudness"]["integrated_lufs"]));
+        // Matched and rounded to 24 bits, the change is a hair off zero, which JUCE's JSON writes
+        // to 15 significant digits only.
+        EXPECT_NEAR (static_cast<double> (entry["change"]["integrated_lufs"]),
+                     static_cast<double> (figures["integrated_lufs"]) - static_cast<double> (report["files"][0]["input_loudness"]["integrated_lufs"]),
+                     1e-12);
         EXPECT_EQ (juce::JSON::toString (entry["parameters"]), juce::JSON::toString (report["parameters"]));
 
         juce::MemoryBlock keptAudio, singleAudio;
@@ -115,7 +118,8 @@ TEST_F (Sweep, AFailureLeavesNothingBehind)
     const juce::StringArray usageErrors[] { { "sweep", path ("in.wav"), "--vary", "drive=0,6" },
                                             { "sweep", path ("in.wav"), "--out", path ("one") },
                                             { "sweep", path ("in.wav"), "--out", path ("one"), "--vary", "drive=0:30:6" },
-                                            { "sweep", path ("in.wav"), "--out", path ("one"), "--vary", "drive=0,6", "--report", path ("r.json") } };
+                                            { "sweep", path ("in.wav"), "--out", path ("one"), "--vary", "drive=0,6", "--report", path ("r.json") },
+                                            { "sweep", path ("in.wav"), "--out", path ("one"), "--vary", "drive=0,6", "--ceiling", "-1" } };
 
     for (const auto& arguments : usageErrors)
         EXPECT_EQ (runRenderer (arguments).exitCode, 2) << arguments.joinIntoString (" ");
@@ -154,6 +158,32 @@ TEST_F (Sweep, RefusesAFolderThatIsNoneOrResultsOverItsOwnInputs)
     EXPECT_TRUE (bytesOf ("one/sweep.png") == bytesOf ("in.wav"));
     EXPECT_EQ (contents ("four"), juce::StringArray { "sweep.json" });
     EXPECT_TRUE (bytesOf ("four/sweep.json") == state);
+}
+
+// A sweep warns as a single render does: once for what every setting meets, and by setting for
+// what only some do.
+TEST_F (Sweep, WarnsAsASingleRenderDoes)
+{
+    juce::AudioBuffer<float> silence (2, static_cast<int> (sampleRate));
+    silence.clear();
+    writeAudioFile (file ("silence.wav"), silence, sampleRate, 16);
+
+    const auto silent = runRenderer ({ "sweep", path ("silence.wav"), "--out", path ("one"), "--vary", "drive=0,6", "--match-loudness" });
+    ASSERT_EQ (silent.exitCode, 0) << silent.output;
+    const juce::String unmeasurable = "warning: the input's loudness cannot be measured (silence, or shorter than 400 ms); "
+                                      "the output's level is left as rendered (0 dB)";
+    const auto lines = juce::StringArray::fromLines (silent.output);
+    EXPECT_EQ (std::count (lines.begin(), lines.end(), unmeasurable), 1) << silent.output;
+
+    // Output +12 clips 24 bits; Output 0 does not.
+    const auto clipping = runRenderer ({ "sweep", path ("in.wav"), "--out", path ("four"), "--vary", "output=0,12" });
+    ASSERT_EQ (clipping.exitCode, 0) << clipping.output;
+    EXPECT_TRUE (clipping.output.contains ("warning: output=12: the output peaks at +")) << clipping.output;
+    EXPECT_FALSE (clipping.output.contains ("output=0:")) << clipping.output;
+
+    // Without --keep-audio the figures are still those of the 24-bit file it would keep: clipped.
+    const auto entries = juce::JSON::parse (file ("four").getChildFile ("sweep.json"))["settings"];
+    EXPECT_LE (static_cast<double> (entries[1]["output_loudness"]["sample_peak_dbfs"]), 0.0);
 }
 
 // Every kept render waits in its temporary file until the last one is done: the largest grid too.

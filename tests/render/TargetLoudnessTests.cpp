@@ -2,6 +2,7 @@
 // reports and saves make the same file again.
 
 #include "loudness/LoudnessMeter.h"
+#include "target/LoudnessTarget.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
 
@@ -14,15 +15,16 @@ namespace
         double sampleRate;
         float gain;         // of the test signal: louder or quieter than the target
         double targetLufs;
-        bool withState;     // the fixed settings from a saved state rather than --set
+        const char* fixed;  // "state": the fixed settings from a saved state; "output": --set output=3 as well
     };
 
     const TargetCase targetCases[] {
-        { "louder than the target", 2, 44100.0, 1.0f, -23.0, false },
-        { "quieter than the target", 2, 44100.0, 0.1f, -14.0, false },
-        { "mono", 1, 44100.0, 0.5f, -16.0, false },
-        { "96 kHz", 2, 96000.0, 0.5f, -18.0, false },
-        { "from a state", 2, 48000.0, 0.3f, -14.0, true },
+        { "louder than the target", 2, 44100.0, 1.0f, -23.0, "" },
+        { "quieter than the target", 2, 44100.0, 0.1f, -14.0, "" },
+        { "mono", 1, 44100.0, 0.5f, -16.0, "" },
+        { "96 kHz", 2, 96000.0, 0.5f, -18.0, "" },
+        { "from a state", 2, 48000.0, 0.3f, -14.0, "state" },
+        { "over an Output set on the command line", 2, 44100.0, 0.3f, -20.0, "output" },
     };
 
     class TargetLoudness : public ScratchFolder
@@ -53,7 +55,10 @@ TEST_F (TargetLoudness, LandsOnTheTargetWithSettingsThatRenderTheSameFileAgain)
 
         juce::StringArray fixed { "--set", "drive=9", "--set", "color=S", "--set", "oversample=2x" };
 
-        if (testCase.withState)
+        if (juce::String (testCase.fixed) == "output")
+            fixed.addArray ({ "--set", "output=3" });
+
+        if (juce::String (testCase.fixed) == "state")
         {
             const auto state = stateWith ({ { "drive", "15" }, { "output", "-6" } });
             ASSERT_TRUE (file ("fixed.state").replaceWithData (state.getData(), state.getSize()));
@@ -71,9 +76,13 @@ TEST_F (TargetLoudness, LandsOnTheTargetWithSettingsThatRenderTheSameFileAgain)
 
         const auto target = juce::JSON::parse (file ("report.json"))["files"][0]["loudness_target"];
         const auto output = static_cast<double> (target["output_db"]);
+        EXPECT_EQ (juce::JSON::parse (file ("report.json"))["files"][0]["channel_weighting"].toString(),
+                   testCase.channels == 1 ? "dual mono" : "stereo");
         EXPECT_TRUE (run.output.contains ("output " + juce::String (output > 0.0 ? "+" : "") + juce::String (output, 2) + " dB for the target"))
             << run.output;
         EXPECT_EQ (target["parameters"]["output"].toString(), juce::String (output, 2));
+        EXPECT_NE (output, 3.0) << "the aimed Output overrides --set output";
+        EXPECT_EQ (static_cast<double> (juce::JSON::parse (file ("report.json"))["ceiling_dbtp"]), -1.0) << "delivery's ceiling by default";
 
         ASSERT_EQ (render ("again.wav", { "--state", path ("landed.state"), "--force" }).exitCode, 0);
         EXPECT_EQ (bytesOf ("again.wav"), bytesOf ("target.wav")) << "the saved state must reproduce the file";
@@ -82,24 +91,160 @@ TEST_F (TargetLoudness, LandsOnTheTargetWithSettingsThatRenderTheSameFileAgain)
 
 TEST_F (TargetLoudness, RefusesWhatItCannotReachAndBadValuesWritingNothing)
 {
-    writeInput ({ "about -60 LUFS", 2, 44100.0, 0.002f, 0.0, false });
+    writeInput ({ "about -60 LUFS", 2, 44100.0, 0.002f, 0.0, "" });
 
     const auto unreachable = render ("out.wav", { "--target-loudness", "-5", "--save-state", path ("s.state"), "--delta", path ("d.wav") });
     EXPECT_EQ (unreachable.exitCode, 1) << unreachable.output;
     EXPECT_TRUE (unreachable.output.contains ("dB out of reach")) << unreachable.output;
     EXPECT_EQ (unreachable.output.trim().indexOfChar ('\n'), -1) << "one line: " << unreachable.output;
 
-    const juce::StringArray badUses[] { { "--target-loudness", "3" },
-                                        { "--target-loudness", "-61" },
-                                        { "--target-loudness", "loud" },
-                                        { "--target-loudness", "-14", "--match-loudness" },
-                                        { "--target-loudness", "-14", "--ceiling", "7" } };
-
-    for (const auto& bad : badUses)
+    struct Case
     {
-        const auto run = render ("out.wav", bad);
-        EXPECT_EQ (run.exitCode, 2) << bad.joinIntoString (" ") << ": " << run.output;
+        juce::StringArray arguments;
+        int exitCode; // 1: taken, but Output cannot get there from about -60 LUFS
+        const char* message;
+    };
+
+    // The ends of both ranges are in them, by any number of digits.
+    const Case cases[] {
+        { { "--target-loudness", "0" }, 1, "dB out of reach" },
+        { { "--target-loudness", "-14.0000000001" }, 1, "dB out of reach" },
+        { { "--target-loudness", "-60", "--ceiling", "6" }, 0, "for the target of -60.0 LUFS" },
+        { { "--target-loudness", "-60", "--ceiling", "-60" }, 0, "over the ceiling of -60.0 dBTP" },
+        { { "--target-loudness", "3" }, 2, "--target-loudness wants" },
+        { { "--target-loudness", "0.0000000001" }, 2, "--target-loudness wants" },
+        { { "--target-loudness", "-60.0000000001" }, 2, "--target-loudness wants" },
+        { { "--target-loudness", "loud" }, 2, "--target-loudness wants" },
+        { { "--target-loudness", "-14", "--match-loudness" }, 2, "choose one" },
+        { { "--target-loudness", "-14", "--ceiling", "7" }, 2, "--ceiling wants" },
+        { { "--target-loudness", "-14", "--ceiling", "6.0000000001" }, 2, "--ceiling wants" },
+        { { "--target-loudness", "-14", "--ceiling", "-60.0000000001" }, 2, "--ceiling wants" },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        const auto run = render ("out.wav", testCase.arguments);
+        EXPECT_EQ (run.exitCode, testCase.exitCode) << testCase.arguments.joinIntoString (" ") << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (testCase.message)) << testCase.arguments.joinIntoString (" ") << ": " << run.output;
+        file ("out.wav").deleteFile();
     }
 
     EXPECT_EQ (contents(), juce::StringArray { "in.wav" });
+}
+
+// The figures the renderer gives, and the target it lands on, are those of the file as written:
+// rounded to its bit depth, which in 8 bits adds a tenth of an LU of noise at -30 LUFS.
+TEST_F (TargetLoudness, LandsOnTheFileAsWrittenInEveryBitDepth)
+{
+    struct Case
+    {
+        const char* output;
+        int inputBits;
+        juce::StringArray extra;
+        double targetLufs, withinLu;
+    };
+
+    const Case cases[] {
+        { "out.wav", 8, {}, -30.0, LoudnessTarget::tolerance },
+        { "out.aiff", 8, {}, -25.0, LoudnessTarget::tolerance },
+        { "out.flac", 16, {}, -16.0, LoudnessTarget::outputStep },
+        { "out.wav", 24, {}, -10.0, LoudnessTarget::outputStep },
+        { "out.wav", 24, { "--bits", "32f" }, -23.0, LoudnessTarget::outputStep },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (juce::String (testCase.output) + " from " + juce::String (testCase.inputBits) + " bits");
+        writeAudioFile (file ("in.wav"), test::makeSignal (2, 2 * 44100, 44100.0, 0.3f), 44100.0, testCase.inputBits);
+
+        auto arguments = testCase.extra;
+        arguments.addArray ({ "--target-loudness", juce::String (testCase.targetLufs), "--report", path ("report.json"), "--force" });
+        const auto run = render (testCase.output, arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto written = readAudioFile (file (testCase.output));
+        const auto measured = measureLoudness (written.samples, written.sampleRate);
+        EXPECT_NEAR (measured.integratedLufs, testCase.targetLufs, testCase.withinLu);
+
+        const auto reported = juce::JSON::parse (file ("report.json"))["files"][0]["output_loudness"];
+        EXPECT_NEAR (static_cast<double> (reported["integrated_lufs"]), measured.integratedLufs, 1e-9);
+        EXPECT_NEAR (static_cast<double> (reported["sample_peak_dbfs"]), measured.samplePeakDbfs, 1e-9);
+        EXPECT_NEAR (static_cast<double> (reported["true_peak_dbtp"]), measured.truePeakDbtp, 1e-9);
+        EXPECT_TRUE (run.output.contains ("-> " + juce::String (measured.integratedLufs, 1) + " LUFS")) << run.output;
+    }
+}
+
+// Output is a plain gain: from Output 0 it reaches exactly its ends, and a target one 0.01 dB step
+// and a bit away takes that step rather than stopping within the tolerance. A target a hair past
+// the ends lands on them, within the tolerance.
+TEST_F (TargetLoudness, ReachesTheEndsOfOutputAndLandsWithinAStep)
+{
+    writeInput ({ "about -30 LUFS", 2, 44100.0, 0.05f, 0.0, "" });
+    const juce::StringArray floatOutput { "--bits", "32f", "--report", path ("report.json"), "--force" };
+    ASSERT_EQ (render ("plain.wav", floatOutput).exitCode, 0);
+    const auto plainLufs = static_cast<double> (juce::JSON::parse (file ("report.json"))["files"][0]["output_loudness"]["integrated_lufs"]);
+    ASSERT_TRUE (plainLufs > -36.0 && plainLufs < -24.0) << plainLufs << ": both ends of Output must be within the targets";
+
+    struct Case
+    {
+        double aboveOutputZero, outputDecibels, withinLu;
+    };
+
+    const Case cases[] {
+        { 24.0, 24.0, LoudnessTarget::outputStep },
+        { -24.0, -24.0, LoudnessTarget::outputStep },
+        { 0.03, 0.03, LoudnessTarget::outputStep },
+        { -0.03, -0.03, LoudnessTarget::outputStep },
+        { 24.04, 24.0, LoudnessTarget::tolerance },
+        { -24.04, -24.0, LoudnessTarget::tolerance },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.aboveOutputZero);
+        auto arguments = floatOutput;
+        arguments.addArray ({ "--target-loudness", juce::String (plainLufs + testCase.aboveOutputZero, 9) });
+        const auto run = render ("target.wav", arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto target = juce::JSON::parse (file ("report.json"))["files"][0]["loudness_target"];
+        EXPECT_NEAR (static_cast<double> (target["output_db"]), testCase.outputDecibels, 1e-9);
+        const auto landed = readAudioFile (file ("target.wav"));
+        EXPECT_NEAR (measureLoudness (landed.samples, landed.sampleRate).integratedLufs, plainLufs + testCase.aboveOutputZero, testCase.withinLu);
+    }
+}
+
+// A target that clips the integer samples is not written: the settings alone would not make that
+// file. The refusal names a target that works, and a float WAV takes the one refused.
+TEST_F (TargetLoudness, ATargetTheFormatWouldClipIsRefusedNamingOneThatFits)
+{
+    for (const auto bits : { 8, 16, 24 })
+    {
+        SCOPED_TRACE (juce::String (bits) + " bits");
+        writeAudioFile (file ("in.wav"), test::makeSignal (2, 2 * 44100, 44100.0, 0.3f), 44100.0, bits);
+
+        const auto refused = render ("out.wav", { "--target-loudness", "0", "--report", path ("report.json") });
+        EXPECT_EQ (refused.exitCode, 1) << refused.output;
+        EXPECT_TRUE (refused.output.contains ("the target of 0.0 LUFS clips the output")) << refused.output;
+        EXPECT_TRUE (refused.output.contains ("over what " + juce::String (bits) + "-bit samples hold")) << refused.output;
+        EXPECT_TRUE (refused.output.contains ("or write a 32-bit float WAV (--bits 32f)")) << refused.output;
+        EXPECT_EQ (refused.output.trim().indexOfChar ('\n'), -1) << "one line: " << refused.output;
+        EXPECT_EQ (contents(), juce::StringArray { "in.wav" });
+
+        const auto suggested = refused.output.fromFirstOccurrenceOf ("aim at ", false, false).upToFirstOccurrenceOf (" LUFS", false, false);
+        ASSERT_TRUE (suggested.containsOnly ("-.0123456789") && suggested.isNotEmpty()) << refused.output;
+        const auto fits = render ("out.wav", { "--target-loudness", suggested, "--force" });
+        EXPECT_EQ (fits.exitCode, 0) << fits.output;
+        EXPECT_FALSE (fits.output.contains ("clipped")) << fits.output;
+        EXPECT_GT (suggested.getDoubleValue(), -12.0) << "the loudest target that fits, not just any";
+
+        const auto inFloat = render ("float.wav", { "--target-loudness", "0", "--bits", "32f", "--force" });
+        ASSERT_EQ (inFloat.exitCode, 0) << inFloat.output;
+        const auto landed = readAudioFile (file ("float.wav"));
+        EXPECT_NEAR (measureLoudness (landed.samples, landed.sampleRate).integratedLufs, 0.0, LoudnessTarget::tolerance);
+        EXPECT_GT (landed.samples.getMagnitude (0, landed.samples.getNumSamples()), 1.0f) << "float keeps the peaks over full scale";
+
+        for (const auto* name : { "out.wav", "float.wav" })
+            file (name).deleteFile();
+    }
 }

@@ -39,12 +39,12 @@ def tone(frames, channels=2):
     return b"".join(struct.pack("<h", int(8000 * math.sin(i * 0.05))) for i in range(frames) for _ in range(channels))
 
 
-def float_frames(frames, channels, bad_frame, bad_channel, bad_value):
+def float_frames(frames, channels, bad_frame, bad_channel, bad_value, sample="<f"):
     values = []
     for i in range(frames):
         for c in range(channels):
             values.append(bad_value if (i, c) == (bad_frame, bad_channel) else 0.25 * math.sin(i * 0.05))
-    return b"".join(struct.pack("<f", v) for v in values)
+    return b"".join(struct.pack(sample, v) for v in values)
 
 
 def extended(rate):
@@ -195,6 +195,8 @@ def cases(flac):
     # Float samples that are not numbers, or too large for any recording.
     yield "nan.wav", riff(fmt(bits=32, tag=3), chunk(b"data", float_frames(1000, 2, 700, 1, math.nan))), refused, "NaN at 0.015873 s (frame 700), channel 2"
     yield "huge.wav", riff(fmt(bits=32, tag=3), chunk(b"data", float_frames(1000, 2, 500, 0, 3.0e38))), refused, "more than 96 dB over full scale, at 0.011338 s (frame 500), channel 1"
+    # A double past a float's range is no infinity.
+    yield "huge-double.wav", riff(fmt(channels=1, bits=64, tag=3), chunk(b"data", float_frames(1000, 1, 4, 0, 1e300, "<d"))), refused, "a sample of 1e+300, more than 96 dB over full scale, at 0.000091 s (frame 4), channel 1"
     yield "infinity.wav", riff(fmt(channels=1, bits=32, tag=3), chunk(b"data", float_frames(1000, 1, 3, 0, -math.inf))), refused, "infinite sample at 0.000068 s (frame 3), channel 1"
     # AIFF: a missing sound chunk, absurd depths and rates, a lying frame count.
     yield "no-ssnd.aiff", aiff(comm()), refused, "not an audio file"

@@ -61,7 +61,7 @@ namespace
     {
         const auto number = text.trim().upToLastOccurrenceOf (unit, false, false).trim().toStdString();
         char* end = nullptr;
-        const auto value = number.size() <= 12 ? std::strtod (number.c_str(), &end) : 0.0;
+        const auto value = std::strtod (number.c_str(), &end);
 
         if (number.empty() || end != number.c_str() + number.size() || ! (value >= lowest && value <= highest))
             return {};

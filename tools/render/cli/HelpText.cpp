@@ -68,7 +68,10 @@ surrogateescape).
 The summary line gives, for input and output, the integrated loudness (LUFS),
 loudness range (LU), true peak (dBTP) and sample peak (dBFS) by EBU R128; a
 figure that silence or a file shorter than 400 ms does not have reads
-"unmeasurable".
+"unmeasurable". The output's are of the file as written, rounded and clipped
+to its bit depth. A mono file is measured as dual mono (EBU Tech 3344: the
+channel heard on both loudspeakers), 3.01 LU above what loudgain and ffmpeg's
+ebur128 read; --report says which ("channel_weighting").
 )";
 
     const char* const renderOptions = R"(
@@ -76,8 +79,10 @@ figure that silence or a file shorter than 400 ms does not have reads
                       set the plug-in's Output (in its 0.01 dB steps) so that
                       the output's integrated loudness lands within 0.05 LU
                       of LUFS, -60 to 0; the summary, --report and
-                      --save-state give that Output. A target beyond Output's
-                      -24 to +24 dB is refused
+                      --save-state give that Output. Refused: a target
+                      beyond Output's -24 to +24 dB, one the output's integer
+                      samples would clip (the message names the loudest that
+                      fits), and in 8 bits one that no 0.01 dB step lands on
   --ceiling DBTP      with --match-loudness or --target-loudness, warn when the
                       output's true peak exceeds DBTP, -60 to +6 (default 0,
                       or -1 with a target); the file is written all the same

@@ -170,6 +170,20 @@ int AudioInput::decodeNext()
     return static_cast<int> (got);
 }
 
+double AudioInput::storedValue (juce::int64 frame, int channel, float decoded) const
+{
+    // libsndfile gives a double past a float's range as an infinity; the file says which it was.
+    if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE || ! std::isinf (decoded))
+        return decoded;
+
+    std::vector<double> values (static_cast<size_t> (info.channels));
+
+    if (sf_seek (sound.get(), frame, SEEK_SET) != frame || sf_readf_double (sound.get(), values.data(), 1) != 1)
+        return decoded;
+
+    return values[static_cast<size_t> (channel - 1)];
+}
+
 void AudioInput::refuseUnrecordable (size_t numValues) const
 {
     // 2^16, 96 dB over full scale: past any recording, and far enough below the float range that
@@ -185,9 +199,10 @@ void AudioInput::refuseUnrecordable (size_t numValues) const
 
         const auto frame = framesDecoded + static_cast<juce::int64> (i / static_cast<size_t> (info.channels));
         const auto channel = static_cast<int> (i % static_cast<size_t> (info.channels)) + 1;
-        const auto what = std::isnan (sample) ? juce::String ("NaN")
-                        : std::isinf (sample) ? juce::String ("an infinite sample")
-                                              : "a sample of " + juce::String (sample) + ", more than 96 dB over full scale,";
+        const auto stored = storedValue (frame, channel, sample);
+        const auto what = std::isnan (stored) ? juce::String ("NaN")
+                        : std::isinf (stored) ? juce::String ("an infinite sample")
+                                              : "a sample of " + juce::String (stored) + ", more than 96 dB over full scale,";
 
         throw RenderFailure ("cannot render " + file.getFullPathName() + ": it holds " + what + " at "
                              + juce::String (static_cast<double> (frame) / getSampleRate(), 6) + " s (frame "

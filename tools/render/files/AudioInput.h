@@ -40,6 +40,7 @@ public:
 private:
     int decodeNext();
     void refuseUnrecordable (size_t numValues) const;
+    double storedValue (juce::int64 frame, int channel, float decoded) const; // channel from 1
 
     juce::File file;
     FileDescriptor descriptor; // as opened and checked; the handle reads a duplicate of it

@@ -2,6 +2,7 @@
 
 #include "terminal/Failures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <sys/stat.h>
@@ -9,22 +10,35 @@
 
 namespace
 {
-    // Rounds to the nearest step of the bit depth, halves away from zero (std::round), and
-    // left-justifies it in 32 bits, as libsndfile takes integers. (JUCE's own float writing
-    // truncated toward minus infinity.) Limited before rounding, which changes nothing as the
-    // limits are whole steps, so that the steps fit an int and the compiler converts several at
-    // once instead of calling std::round for each; a NaN gives 0.
-    // The steps on either side of zero at this depth: 2^(bits - 1).
-    double stepsOf (int bits) { return static_cast<double> (juce::int64 { 1 } << (bits - 1)); }
+    // The steps on either side of zero at this depth, 2^(bits - 1): a float, as depths go to 24 bits.
+    float stepsOf (int bits) { return static_cast<float> (1 << (bits - 1)); }
 
-    int toStep (float sample, double steps, int shift)
+    // The nearest step of the bit depth, halves away from zero (std::round). (JUCE's own float
+    // writing truncated toward minus infinity.) Limited first, which changes nothing as the limits
+    // are whole steps, so that the steps fit an int; a NaN gives 0. In float and without branches,
+    // so that the compiler converts several samples at once: a float times a power of two is exact,
+    // and so is the fraction.
+    int stepOf (float sample, float steps)
     {
-        auto scaled = static_cast<double> (sample) * steps; // exact: a float times a power of two
-        scaled = scaled == scaled ? juce::jlimit (-steps, steps - 1.0, scaled) : 0.0;
+        auto scaled = sample * steps;
+        scaled = scaled == scaled ? scaled : 0.0f;
+        scaled = scaled < -steps ? -steps : scaled;
+        scaled = scaled > steps - 1.0f ? steps - 1.0f : scaled;
         const auto truncated = static_cast<int> (scaled);
-        const auto fraction = scaled - static_cast<double> (truncated); // exact
-        const auto step = truncated + (fraction >= 0.5 ? 1 : 0) - (fraction <= -0.5 ? 1 : 0);
-        return static_cast<int> (static_cast<juce::uint32> (step) << shift);
+        const auto fraction = scaled - static_cast<float> (truncated);
+        return truncated + static_cast<int> (fraction >= 0.5f) - static_cast<int> (fraction <= -0.5f);
+    }
+
+    // Left-justified in 32 bits, as libsndfile takes integers.
+    int toStep (float sample, float steps, int shift)
+    {
+        return static_cast<int> (static_cast<juce::uint32> (stepOf (sample, steps)) << shift);
+    }
+
+    // As AudioInput scales integers, the left-justified step over 2^31: exactly the step over steps.
+    float asDecoded (float sample, float steps)
+    {
+        return static_cast<float> (stepOf (sample, steps)) * (1.0f / steps);
     }
 
     // Interleaves the channels' samples, each converted.
@@ -135,8 +149,28 @@ float storedSample (float sample, SampleFormat sampleFormat)
     if (sampleFormat.isFloat)
         return sample;
 
-    // As AudioInput scales integers: the left-justified step over 2^31.
-    return static_cast<float> (static_cast<double> (toStep (sample, stepsOf (sampleFormat.bits), 32 - sampleFormat.bits)) / 2147483648.0);
+    return asDecoded (sample, stepsOf (sampleFormat.bits));
+}
+
+float storeInPlace (juce::AudioBuffer<float>& audio, int startSample, int numSamples, SampleFormat sampleFormat)
+{
+    auto peak = 0.0f;
+
+    for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+    {
+        peak = std::max (peak, audio.getMagnitude (channel, startSample, numSamples));
+        auto* samples = audio.getWritePointer (channel, startSample);
+
+        if (! sampleFormat.isFloat)
+        {
+            const auto steps = stepsOf (sampleFormat.bits);
+
+            for (int i = 0; i < numSamples; ++i)
+                samples[i] = asDecoded (samples[i], steps);
+        }
+    }
+
+    return peak;
 }
 
 void AudioOutput::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

@@ -11,6 +11,11 @@
 // for integers, as write() rounds it.
 float storedSample (float sample, SampleFormat sampleFormat);
 
+// Turns numSamples frames from startSample into what a file of this format holds, as storedSample
+// does, so that what measures them measures the file. Returns their largest magnitude before:
+// over 1, an integer format clipped them.
+float storeInPlace (juce::AudioBuffer<float>& audio, int startSample, int numSamples, SampleFormat sampleFormat);
+
 // Audio written by libsndfile into an open file. Integer formats get samples rounded to the
 // nearest step here, and libsndfile only the integers, so its own scaling cannot change them.
 class AudioOutput

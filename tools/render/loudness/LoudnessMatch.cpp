@@ -14,7 +14,7 @@ namespace
     }
 }
 
-LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures& output, double ceilingDbtp)
+LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures& output)
 {
     LoudnessMatch match { 0.0, output.truePeakDbtp, {} };
 
@@ -25,20 +25,18 @@ LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures
     else
         match.gainDecibels = input.integratedLufs - output.integratedLufs;
 
-    // The true peak is a linear measure: a gain moves it by as many dB, so it need not be measured again.
+    // The true peak is a linear measure: a gain moves it by as many dB.
     match.truePeakDbtp = output.truePeakDbtp + match.gainDecibels;
-
-    if (match.truePeakDbtp > ceilingDbtp)
-        match.warnings.add ("the output's true peak is " + signedDecibels (match.truePeakDbtp) + " dBTP after a gain of "
-                            + signedDecibels (match.gainDecibels) + " dB, " + juce::String (match.truePeakDbtp - ceilingDbtp, 1)
-                            + " dB over the ceiling of " + signedDecibels (ceilingDbtp)
-                            + " dBTP; it is written as it is, not limited");
-
     return match;
 }
 
-LoudnessFigures afterGain (const LoudnessFigures& figures, double gainDecibels)
+void checkCeiling (LoudnessMatch& match, double truePeakDbtp, double ceilingDbtp)
 {
-    return { figures.integratedLufs + gainDecibels, figures.rangeLu, figures.truePeakDbtp + gainDecibels,
-             figures.samplePeakDbfs + gainDecibels };
+    match.truePeakDbtp = truePeakDbtp;
+
+    if (truePeakDbtp > ceilingDbtp)
+        match.warnings.add ("the output's true peak is " + signedDecibels (truePeakDbtp) + " dBTP after a gain of "
+                            + signedDecibels (match.gainDecibels) + " dB, " + juce::String (truePeakDbtp - ceilingDbtp, 1)
+                            + " dB over the ceiling of " + signedDecibels (ceilingDbtp)
+                            + " dBTP; it is written as it is, not limited");
 }

@@ -12,7 +12,9 @@ struct LoudnessMatch
     juce::StringArray warnings; // one line each, ready to print
 };
 
-LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures& output, double ceilingDbtp);
+// The gain, from the output's figures before it; the true peak is what the gain makes of the
+// output's, until checkCeiling gives the one measured after it.
+LoudnessMatch matchLoudness (const LoudnessFigures& input, const LoudnessFigures& output);
 
-// The figures of audio multiplied by a gain: each moves by as many dB, the range not at all.
-LoudnessFigures afterGain (const LoudnessFigures& figures, double gainDecibels);
+// Takes the true peak of the output after the gain and warns when it is over the ceiling.
+void checkCeiling (LoudnessMatch& match, double truePeakDbtp, double ceilingDbtp);

@@ -53,5 +53,9 @@ private:
     float samplePeak = 0.0f;
 };
 
+// How the meter weights the channels, as --report names it: "dual mono" (one channel counted as
+// both loudspeakers, 3.01 LU over a meter that counts it once) or "stereo".
+inline const char* channelWeighting (int numChannels) { return numChannels == 1 ? "dual mono" : "stereo"; }
+
 // The figures of a whole buffer.
 LoudnessFigures measureLoudness (const juce::AudioBuffer<float>& audio, double sampleRate);

@@ -1,5 +1,6 @@
 #include "offline/OfflineRender.h"
 
+#include "files/AudioOutput.h"
 #include "loudness/BlockMeters.h"
 #include "terminal/Failures.h"
 
@@ -40,8 +41,8 @@ void prepareProcessor (HalvekAudioProcessor& processor, int numChannels, double 
     processor.prepareToPlay (sampleRate, blockSize);
 }
 
-RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
-                            const std::function<void (double)>& progress)
+RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& input, SampleFormat stored, const RenderedAudioSink& sink,
+                                  int blockSize, const std::function<void (double)>& progress)
 {
     const auto numChannels = input.getNumChannels();
     prepareProcessor (processor, numChannels, input.getSampleRate(), blockSize);
@@ -80,6 +81,7 @@ RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& i
 
         if (kept > 0)
         {
+            report.renderedPeak = std::max (report.renderedPeak, storeInPlace (buffer, dropped, kept, stored));
             sink (buffer, dropped, kept);
             meters.addOutput (buffer, dropped, kept);
             written += kept;

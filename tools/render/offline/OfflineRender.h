@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/AudioInput.h"
+#include "files/SampleFormat.h"
 #include "loudness/LoudnessMeter.h"
 #include "PluginProcessor.h"
 
@@ -9,7 +10,8 @@
 // What one render measured of its input and its output, and how it aligned them.
 struct RenderMeasurements
 {
-    LoudnessFigures input, output; // output: as rendered, before anything else scales it
+    LoudnessFigures input, output; // output: as the file holds it, rounded and clipped to its format
+    float renderedPeak = 0.0f; // the output's largest magnitude before that: over 1 an integer format clipped it
     int latencyRemoved = 0;
     juce::int64 length = 0; // frames decoded, and so written
 };
@@ -30,6 +32,7 @@ void allowMeasuringOnAnotherThread (bool allowed);
 // decodes, block by block, into the sink, measuring the loudness of both sides. The output is
 // aligned with the input: the processor's latency is cut from the front and made up with silence
 // fed in after the end, so the output has exactly the decoded length. progress receives the
-// fraction done after every block, as far as the input's header can tell before the end.
-RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& sink, int blockSize,
-                            const std::function<void (double)>& progress);
+// fraction done after every block, as far as the input's header can tell before the end. The sink
+// and the output's meter get the samples as a file of the stored format holds them.
+RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& input, SampleFormat stored, const RenderedAudioSink& sink,
+                                  int blockSize, const std::function<void (double)>& progress);

@@ -30,12 +30,13 @@ namespace
     }
 
     // FLAC takes a float or lossy input at its deepest, 24 bits, rather than refusing it.
-    bool takesFloatAs24Bits (const RenderOptions& render, const OutputFormat& format, SampleFormat input)
+    bool takesFloatAs24Bits (const RenderOptions& render, const OutputFormat* format, SampleFormat input)
     {
-        return format.floatAs24Bits && ! render.sampleFormat && keptFormat (input).isFloat;
+        return format != nullptr && format->floatAs24Bits && ! render.sampleFormat && keptFormat (input).isFloat;
     }
 
-    SampleFormat outputSampleFormat (const RenderOptions& render, const OutputFormat& format, SampleFormat input)
+    // The output's format for the file named, or (format nullptr) for audio written nowhere.
+    SampleFormat outputSampleFormat (const RenderOptions& render, const OutputFormat* format, SampleFormat input)
     {
         if (takesFloatAs24Bits (render, format, input))
             return { 24, false };
@@ -44,75 +45,94 @@ namespace
     }
 
     // Renders, then writes the output scaled to the input's loudness: the gain is known only at
-    // the end, so the rendered samples wait in a scratch file rather than in memory.
+    // the end, so the rendered samples wait in a scratch file rather than in memory. The output's
+    // figures are then measured again on what is written.
     void renderMatched (HalvekAudioProcessor& processor, AudioInput& input, const RenderedAudioSink& output, const RenderOptions& render,
-                        const std::function<void (double)>& progress, RenderResult& rendered)
+                        const juce::File& scratchFolder, const std::function<void (double)>& progress, RenderResult& rendered)
     {
-        AudioSpool spool (rendered.output.getParentDirectory(), rendered.numChannels);
-        rendered.report = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { spool.append (audio, start, num); },
+        AudioSpool spool (scratchFolder, rendered.numChannels);
+        rendered.report = renderAligned (processor, input, SampleFormat { 32, true },
+                                         [&] (const auto& audio, int start, int num) { spool.append (audio, start, num); },
                                          render.blockSize, progress);
 
-        rendered.match = matchLoudness (rendered.report.input, rendered.report.output, render.ceilingDbtp);
+        rendered.match = matchLoudness (rendered.report.input, rendered.report.output);
         rendered.gainApplied = static_cast<float> (juce::Decibels::decibelsToGain (rendered.match->gainDecibels, -1000.0));
+
+        LoudnessMeter written (rendered.numChannels, rendered.sampleRate);
+        rendered.report.renderedPeak = 0.0f;
 
         spool.replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
         {
             audio.applyGain (0, numSamples, rendered.gainApplied);
+            rendered.report.renderedPeak = std::max (rendered.report.renderedPeak, storeInPlace (audio, 0, numSamples, rendered.outputFormat));
             output (audio, 0, numSamples);
+            written.add (audio, 0, numSamples);
         });
 
-        rendered.report.output = afterGain (rendered.report.output, rendered.match->gainDecibels);
+        rendered.report.output = written.figures();
+        checkCeiling (*rendered.match, rendered.report.output.truePeakDbtp, render.ceilingDbtp);
     }
 
-    RenderResult renderOnce (AudioInput& input, const RenderOptions& render, const RenderFiles& files, bool force,
-                             const PluginSettings& settings, const std::function<void (double)>& progress)
+    RenderResult startResult (const AudioInput& input, const RenderOptions& render, const RenderFiles& files, const PluginSettings& settings)
     {
-        HalvekAudioProcessor processor;
-        applySettings (processor, settings);
-
         RenderResult rendered;
         rendered.input = files.input;
         rendered.output = files.output;
         rendered.settings = settings;
         rendered.sampleRate = input.getSampleRate();
         rendered.numChannels = input.getNumChannels();
-        const auto& format = outputFormatFor (files.output);
         rendered.inputFormat = input.getSampleFormat();
+        const auto* format = findOutputFormat (files.output);
         rendered.outputFormat = outputSampleFormat (render, format, rendered.inputFormat);
         rendered.floatTakenAs24Bits = takesFloatAs24Bits (render, format, rendered.inputFormat);
+        return rendered;
+    }
 
+    // Renders into the sink as the output's format holds the samples, matched when asked, and
+    // measures it.
+    void renderInto (HalvekAudioProcessor& processor, AudioInput& input, const RenderOptions& render, const juce::File& scratchFolder,
+                     const RenderedAudioSink& sink, const std::function<void (double)>& progress, RenderResult& rendered)
+    {
+        applySettings (processor, rendered.settings);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        if (render.matchLoudness)
+            renderMatched (processor, input, sink, render, scratchFolder, progress, rendered);
+        else
+            rendered.report = renderAligned (processor, input, rendered.outputFormat, sink, render.blockSize, progress);
+
+        rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+    }
+
+    RenderResult renderOnce (AudioInput& input, const RenderOptions& render, const RenderFiles& files, bool force,
+                             const PluginSettings& settings, const std::function<void (double)>& progress)
+    {
+        auto rendered = startResult (input, render, files, settings);
         rendered.pendingOutput = std::make_unique<SafeOutputFile> (files.output, force);
+        HalvekAudioProcessor processor;
+        applySettings (processor, settings);
         std::optional<DeltaOutput> delta;
 
         if (files.delta)
             delta.emplace (*files.delta, files.input, files.output, rendered.outputFormat, processor, render.blockSize, force);
 
-        const auto started = juce::Time::getMillisecondCounterHiRes();
+        AudioOutput output (rendered.pendingOutput->getDescriptor(), outputFormatFor (files.output), rendered.sampleRate,
+                            rendered.numChannels, rendered.outputFormat);
 
+        renderInto (processor, input, render, files.output.getParentDirectory(), [&] (const juce::AudioBuffer<float>& audio, int start, int num)
         {
-            AudioOutput output (rendered.pendingOutput->getDescriptor(), format, rendered.sampleRate,
-                                rendered.numChannels, rendered.outputFormat);
-
-            const auto write = [&] (const juce::AudioBuffer<float>& audio, int start, int num)
-            {
-                output.write (audio, start, num);
-
-                if (delta)
-                    delta->add (audio, start, num);
-            };
-
-            if (render.matchLoudness)
-                renderMatched (processor, input, write, render, progress, rendered);
-            else
-                rendered.report = renderAligned (processor, input, write, render.blockSize, progress);
-
-            output.finish();
+            output.write (audio, start, num);
 
             if (delta)
-                rendered.pendingDelta = delta->finish();
-        }
+                delta->add (audio, start, num);
+        }, progress, rendered);
 
-        rendered.seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        output.finish();
+
+        if (delta)
+            rendered.pendingDelta = delta->finish();
+
         return rendered;
     }
 }
@@ -150,7 +170,7 @@ AudioInput openInput (const RenderOptions& render, const RenderFiles& files)
 
     AudioInput input (files.input);
 
-    if (const auto needed = outputSampleFormat (render, format, input.getSampleFormat()); ! canStore (format, needed))
+    if (const auto needed = outputSampleFormat (render, &format, input.getSampleFormat()); ! canStore (format, needed))
         throw RenderFailure (juce::String (format.name) + " cannot store the input's " + describe (needed)
                              + " samples; choose --bits " + storableChoices (format));
 
@@ -166,7 +186,7 @@ RenderResult renderFile (AudioInput& input, const RenderOptions& render, const R
     // Every attempt after the first reads the input again from its start.
     bool firstAttempt = true;
 
-    return renderToTarget (render, settings, [&] (const PluginSettings& aimed)
+    return renderToTarget (render, settings, outputSampleFormat (render, findOutputFormat (files.output), input.getSampleFormat()), [&] (const PluginSettings& aimed)
     {
         if (std::exchange (firstAttempt, false))
             return renderOnce (input, render, files, force, aimed, progress);
@@ -174,6 +194,16 @@ RenderResult renderFile (AudioInput& input, const RenderOptions& render, const R
         auto again = openInput (render, files);
         return renderOnce (again, render, files, force, aimed, progress);
     });
+}
+
+RenderResult measureRender (const RenderOptions& render, const juce::File& inputFile, const juce::File& scratchFolder,
+                            const PluginSettings& settings, const std::function<void (double)>& progress)
+{
+    AudioInput input (inputFile);
+    auto rendered = startResult (input, render, { inputFile, {}, {} }, settings);
+    HalvekAudioProcessor processor;
+    renderInto (processor, input, render, scratchFolder, [] (const auto&, int, int) {}, progress, rendered);
+    return rendered;
 }
 
 RenderResult renderFile (const RenderOptions& render, const RenderFiles& files, bool force, const PluginSettings& settings,

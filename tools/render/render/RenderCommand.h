@@ -27,6 +27,11 @@ RenderResult renderFile (AudioInput& input, const RenderOptions& render, const R
 RenderResult renderFile (const RenderOptions& render, const RenderFiles& files, bool force, const PluginSettings& settings,
                          const std::function<void (double)>& progress);
 
+// What renderFile would measure and warn of, the audio written nowhere; a matched render's
+// scratch file goes into scratchFolder. Throws RenderFailure.
+RenderResult measureRender (const RenderOptions& render, const juce::File& input, const juce::File& scratchFolder,
+                            const PluginSettings& settings, const std::function<void (double)>& progress);
+
 // The --save-state file or the --report file would be one of the run's files (its audio, its
 // manifest) or the --state file, however named; throws RenderFailure naming it.
 void refuseClashingFiles (const RunRecordOptions& records, const SettingsOptions& settings, const std::vector<juce::File>& runFiles);

@@ -19,17 +19,18 @@ namespace
     }
 }
 
-RenderResult renderToTarget (const RenderOptions& options, const PluginSettings& settings,
+RenderResult renderToTarget (const RenderOptions& options, const PluginSettings& settings, SampleFormat written,
                              const std::function<RenderResult (const PluginSettings&)>& renderOnce)
 {
     std::optional<RenderResult> kept;
 
-    auto target = aimAtLoudness (*options.targetLufs, outputOf (settings), options.ceilingDbtp,
+    auto target = aimAtLoudness (*options.targetLufs, outputOf (settings), options.ceilingDbtp, describe (written),
                                  [&] (double outputDecibels)
                                  {
                                      kept.reset(); // the last try's temporary files go first
                                      kept = renderOnce (withOutput (settings, outputDecibels));
-                                     return kept->report.output.integratedLufs;
+                                     const auto peak = juce::Decibels::gainToDecibels (static_cast<double> (kept->report.renderedPeak), -1000.0);
+                                     return AimedRender { kept->report.output.integratedLufs, peak, ! written.isFloat && peak > 0.0 };
                                  },
                                  [&] { return kept->report.output.truePeakDbtp; });
 

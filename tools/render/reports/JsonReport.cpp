@@ -79,6 +79,7 @@ juce::var fileReport (const RenderResult& rendered)
     object->setProperty ("sample_format", describe (rendered.outputFormat));
     object->setProperty ("latency_removed_samples", rendered.report.latencyRemoved);
     object->setProperty ("render_seconds", rendered.seconds);
+    object->setProperty ("channel_weighting", channelWeighting (rendered.numChannels));
     object->setProperty ("input_loudness", loudnessOf (rendered.report.input));
     object->setProperty ("output_loudness", loudnessOf (rendered.report.output));
     object->setProperty ("loudness_match", matchOf (rendered));

@@ -63,7 +63,8 @@ juce::StringArray renderWarnings (const RenderResult& rendered)
         warnings.add (juce::String (outputFormatFor (rendered.output).name) + " holds at most 24-bit integers: the " + describe (rendered.inputFormat)
                       + " input is written as 24-bit (--bits 16 for 16-bit)");
 
-    if (const auto peak = rendered.report.output.samplePeakDbfs; ! rendered.outputFormat.isFloat && peak > 0.0)
+    if (const auto peak = juce::Decibels::gainToDecibels (static_cast<double> (rendered.report.renderedPeak));
+        ! rendered.outputFormat.isFloat && peak > 0.0)
         warnings.add ("the output peaks at +" + figureText (peak) + " dBFS and is clipped in " + describe (rendered.outputFormat)
                       + (rendered.match || rendered.target ? "; a 32-bit float WAV (--bits 32f) would keep it" : "; lower it with --set output=..."));
 

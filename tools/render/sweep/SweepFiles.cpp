@@ -78,6 +78,7 @@ juce::String sweepJson (const SweepResults& results)
     sweep->setProperty ("input", results.input.getFullPathName());
     sweep->setProperty ("sample_rate", results.sampleRate);
     sweep->setProperty ("channels", results.numChannels);
+    sweep->setProperty ("channel_weighting", channelWeighting (results.numChannels));
     sweep->setProperty ("input_loudness", figuresOf (results.inputFigures));
     sweep->setProperty ("match_loudness", results.matchLoudness);
     sweep->setProperty ("settings", entries);

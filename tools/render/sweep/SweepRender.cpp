@@ -9,7 +9,9 @@
 #include "plots/PlotCanvas.h"
 #include "terminal/ParallelJobs.h"
 #include "render/RenderCommand.h"
+#include "files/RawNames.h"
 #include "reports/JsonReport.h"
+#include "reports/SummaryLine.h"
 #include "sweep/SweepPlot.h"
 #include "sweep/SweepResults.h"
 
@@ -39,26 +41,12 @@ namespace
         return parts.joinIntoString ("_") + (findOutputFormat (input) != nullptr ? input.getFileExtension() : juce::String (".wav"));
     }
 
-    // One setting's figures exactly as a single render gets them; the audio goes nowhere.
-    RenderMeasurements measureOnly (const SweepOptions& sweep, const PluginSettings& settings, const std::function<void (double)>& progress)
-    {
-        const auto& render = sweep.render;
-        HalvekAudioProcessor processor;
-        applySettings (processor, settings);
-        AudioInput input (sweep.input);
-        auto report = renderAligned (processor, input, [] (const auto&, int, int) {}, render.blockSize, progress);
-
-        if (render.matchLoudness)
-            report.output = afterGain (report.output, matchLoudness (report.input, report.output, render.ceilingDbtp).gainDecibels);
-
-        return report;
-    }
-
     struct SettingRender
     {
         PluginSettings settings;
         SweepEntry entry;
         RenderMeasurements report;
+        juce::StringArray warnings;
         std::unique_ptr<SafeOutputFile> pendingAudio; // with --keep-audio
         juce::String failure;
     };
@@ -69,15 +57,12 @@ namespace
         {
             const auto progress = [&] (double fraction) { done.store (fraction); };
 
-            if (! sweep.keepAudio)
-            {
-                setting.report = measureOnly (sweep, setting.settings, progress);
-                return;
-            }
-
+            // Without --keep-audio, the figures of the file it would keep.
             const RenderFiles files { sweep.input, sweep.outputDirectory.getChildFile (setting.entry.audioFile), {} };
-            auto rendered = renderFile (sweep.render, files, sweep.force, setting.settings, progress);
+            auto rendered = sweep.keepAudio ? renderFile (sweep.render, files, sweep.force, setting.settings, progress)
+                                            : measureRender (sweep.render, sweep.input, sweep.outputDirectory, setting.settings, progress);
             setting.report = rendered.report;
+            setting.warnings = renderWarnings (rendered);
             setting.pendingAudio = std::move (rendered.pendingOutput);
         }
         catch (const std::exception& error)
@@ -122,6 +107,23 @@ namespace
 
         SafeOutputFile json, table, plot;
     };
+
+    // As a single render warns, on stderr; a warning every setting has (a silent input, say) once.
+    void printWarnings (const std::vector<std::unique_ptr<SettingRender>>& settings)
+    {
+        juce::StringArray shared = settings.front()->warnings;
+
+        for (const auto& setting : settings)
+            shared.strings.removeIf ([&] (const juce::String& warning) { return ! setting->warnings.contains (warning); });
+
+        for (const auto& warning : shared)
+            std::cerr << "warning: " << rawBytesOf (warning) << std::endl;
+
+        for (const auto& setting : settings)
+            for (const auto& warning : setting->warnings)
+                if (! shared.contains (warning))
+                    std::cerr << "warning: " << rawBytesOf (describe (setting->entry) + ": " + warning) << std::endl;
+    }
 
     void renderAll (const SweepOptions& sweep, std::vector<std::unique_ptr<SettingRender>>& settings)
     {
@@ -177,6 +179,7 @@ void runSweep (const SweepOptions& sweep)
     }
 
     results.inputFigures = settings.front()->report.input;
+    printWarnings (settings);
 
     const auto json = sweepJson (results), table = sweepTable (results);
     resultFiles.json.write (json.toRawUTF8(), json.getNumBytesAsUTF8());
