@@ -124,7 +124,7 @@ void runAudition (const AuditionOptions& options)
                                   [&] (double fraction) { progress.store (fraction); });
 
             if (options.render.matchLoudness)
-                page.gainDecibels = matchLoudness (pages.front().cut.excerpt, page.cut.excerpt, 0.0).gainDecibels;
+                page.gainDecibels = matchLoudness (pages.front().cut.excerpt, page.cut.excerpt).gainDecibels;
 
             page.played = playExcerpt (page.cut, page.gainDecibels, survey, folder);
         }

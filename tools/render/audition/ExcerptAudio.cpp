@@ -64,8 +64,8 @@ CutExcerpt cutRender (const juce::File& file, const PluginSettings& settings, in
     applySettings (processor, settings);
     AudioInput input (file);
     ExcerptTaker taker (excerpt, scratchFolder, input.getNumChannels(), input.getSampleRate());
-    const auto measured = renderAligned (processor, input, [&] (const auto& audio, int start, int num) { taker.take (audio, start, num); },
-                                         blockSize, progress);
+    const auto measured = renderAligned (processor, input, SampleFormat { 32, true },
+                                         [&] (const auto& audio, int start, int num) { taker.take (audio, start, num); }, blockSize, progress);
     return taker.cut (measured.output);
 }
 
@@ -82,24 +82,29 @@ PlayedExcerpt playExcerpt (CutExcerpt& cut, double gainDecibels, const InputSurv
     PlayedExcerpt played;
     // As --match-loudness scales a render: one float gain over the float samples.
     played.gain = static_cast<float> (juce::Decibels::decibelsToGain (gainDecibels, -1000.0));
-    played.figures = afterGain (cut.excerpt, gainDecibels);
     played.flac = createScratchFile (scratchFolder);
 
     AverageSpectrum spectrum (survey.sampleRate, survey.numChannels);
+    LoudnessMeter written (survey.numChannels, survey.sampleRate);
 
     {
-        AudioOutput output (played.flac.get(), flacOutputFormat(), survey.sampleRate, survey.numChannels,
-                            pageSampleFormat (survey.sampleFormat));
+        const auto format = pageSampleFormat (survey.sampleFormat);
+        AudioOutput output (played.flac.get(), flacOutputFormat(), survey.sampleRate, survey.numChannels, format);
 
+        // The figures and the spectrum are of the samples the page plays, rounded to their depth.
         cut.audio->replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
         {
             audio.applyGain (0, numSamples, played.gain);
+            storeInPlace (audio, 0, numSamples, format);
             spectrum.append (audio, 0, numSamples);
+            written.add (audio, 0, numSamples);
             output.write (audio, 0, numSamples);
         });
 
         output.finish();
     }
+
+    played.figures = written.figures();
 
     spectrum.finish();
     played.spectrum = spectrum.smoothed();
