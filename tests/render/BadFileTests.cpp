@@ -1,6 +1,7 @@
-// The generated corpus of broken files (corpus/make-corpus.py): each ends in bounded time, either
-// refused with exit 1 and one line naming the file and the reason, with nothing written, or
+// The generated corpus of broken and odd files (corpus/make-corpus.py): each ends in bounded time,
+// either refused with exit 1 and one line naming the file and the reason, with nothing written, or
 // rendered to exactly the frames that decode with the summary line alone (no decoder's notes).
+// Lossy files decode as their reference decoders, called by the generator, decode them.
 
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 
 namespace
@@ -20,6 +22,18 @@ namespace
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 if (! std::isfinite (audio.getSample (channel, i)))
                     return false;
+
+        return true;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+                return false;
 
         return true;
     }
@@ -43,7 +57,7 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
 {
     const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
     const auto outcomes = corpusLines();
-    ASSERT_GE (outcomes.size(), 90);
+    ASSERT_GE (outcomes.size(), 180);
 
     for (const auto& line : outcomes)
     {
@@ -82,6 +96,17 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
                 EXPECT_EQ (rendered.samples.getNumSamples(), fields[2].getIntValue()) << description;
                 EXPECT_TRUE (allFinite (rendered.samples)) << description;
                 EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << description;
+
+                // The samples, not only the length: the same as the render of what the reference
+                // decoder gave (or of the same audio without the tags in front).
+                if (fields.size() > 3)
+                {
+                    const auto like = folder.getChildFile ("like.wav");
+                    const auto reference = runRenderer ({ corpus.getChildFile (fields[3]).getFullPathName(), like.getFullPathName(),
+                                                          "--set", "oversample=4x", "--block", blockSize }, 30000);
+                    ASSERT_EQ (reference.exitCode, 0) << description << "\n" << reference.output;
+                    EXPECT_TRUE (sameSamples (readAudioFile (like).samples, rendered.samples)) << description << " differs from " << fields[3];
+                }
             }
         }
     }

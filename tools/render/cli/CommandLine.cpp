@@ -487,10 +487,11 @@ juce::String usageText()
   corvane-render demo-loop OUT        synthesise the demo clip (demo/loop.flac) [--force]
   corvane-render --help | --version
 
-IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis, Opus, MP3 or MP2 file,
-told by its first bytes (other containers are refused by name), at 8 to 768 kHz, without NaN,
-infinite or absurdly large float samples; an Ogg file holds one stream, its pages in order. Its
-length is what decodes, whatever its header says. OUT is a WAV,
+IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC or CAF file (read with libsndfile), Ogg
+Vorbis (libvorbisfile), Opus (libopusfile) or MP3 or MP2 (libmpg123), told by its first bytes after
+any ID3v2 tags (other containers are refused by name), at 8 to 768 kHz, without NaN, infinite or
+absurdly large float samples. Its length is what decodes, whatever its header says; a lossy file
+decodes as those libraries decode it (chained Ogg streams too, if rate and channels stay). OUT is a WAV,
 AIFF or FLAC file picked by its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is
 written as RF64. The output keeps the input's sample rate, channels and length: the oversampler's
 latency is removed. IN, the --state file and an OUT that exists must be regular files (or links to one).
