@@ -1,4 +1,5 @@
 #include "decoders/CompressedAudio.h"
+#include "decoders/OggComments.h"
 
 #include <opus/opusfile.h>
 
@@ -30,6 +31,8 @@ namespace
     public:
         explicit OpusAudio (InputBytes& bytes)
         {
+            using namespace std::string_literals;
+            skipLongComment (bytes, "OpusTags", "OpusTags\0\0\0\0\0\0\0\0"s);
             const OpusFileCallbacks callbacks { readBytes, seekBytes, tellBytes, nullptr };
             int error = 0;
             opus.reset (op_open_callbacks (&bytes, &callbacks, nullptr, 0, &error));

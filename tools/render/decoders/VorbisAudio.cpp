@@ -1,4 +1,5 @@
 #include "decoders/CompressedAudio.h"
+#include "decoders/OggComments.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -28,6 +29,8 @@ namespace
     public:
         explicit VorbisAudio (InputBytes& bytes)
         {
+            using namespace std::string_literals;
+            skipLongComment (bytes, "\x03vorbis", "\x03vorbis\0\0\0\0\0\0\0\0\x01"s);
             const ov_callbacks callbacks { readBytes, seekBytes, nullptr, tellBytes };
 
             const auto error = ov_open_callbacks (&bytes, &vorbis, nullptr, 0, callbacks);
