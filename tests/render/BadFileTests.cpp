@@ -113,8 +113,9 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
 }
 
 // Damaged Vorbis and Opus streams once decoded to whatever memory held: rendered with the heap
-// filled with two different bytes, each must give the same exit status and the same output bytes.
-TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
+// filled with two different bytes, each lossy file (Vorbis, Opus, MPEG) must give the same exit
+// status and the same output bytes.
+TEST (BadFiles, LossyFilesRenderTheSameWhateverTheHeapHeld)
 {
     const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
     int checked = 0;
@@ -123,7 +124,7 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
     {
         const auto name = juce::StringArray::fromTokens (line, "\t", "")[0];
 
-        if (! name.startsWith ("vorbis-") && ! name.startsWith ("opus-"))
+        if (! name.endsWith (".ogg") && ! name.endsWith (".opus") && ! name.endsWith (".mp2") && ! name.endsWith (".mp3"))
             continue;
 
         std::vector<std::pair<int, juce::MemoryBlock>> results;
@@ -146,5 +147,5 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
         ++checked;
     }
 
-    EXPECT_GE (checked, 14);
+    EXPECT_GE (checked, 80);
 }

@@ -359,6 +359,17 @@ def cases(flac):
         yield f"other-{label}.audio", data, refused, f"{name} files are not read"
 
 
+def encoded_by(command):
+    """1.5 s of a 44.1 kHz stereo tone encoded by the command: the input's name follows it, then the
+    output's, or (with "-o" last) the output's first."""
+    with tempfile.TemporaryDirectory() as folder:
+        source, result = Path(folder) / "in.wav", Path(folder) / "out"
+        source.write_bytes(riff(fmt(), chunk(b"data", tone(66150))))
+        files = [str(result), str(source)] if command[-1] == "-o" else [str(source), str(result)]
+        subprocess.run(command + files, check=True)
+        return result.read_bytes()
+
+
 def tagged_cases(flac):
     """One to three ID3v2 tags (2.3, 2.4 with a footer) before each container: skipped, so each file
     decodes exactly as the same file without them."""
@@ -367,6 +378,10 @@ def tagged_cases(flac):
     plain["plain.opus"] = encoded("opus")
     plain["plain.mp2"] = mpeg_frames(2, 10)
     plain["plain.mp3"] = mpeg_frames(3, 10)
+    # Files as the encoders people use write them: LAME's gapless header, oggenc's and opusenc's pages.
+    for name, command in (("lame.mp3", ["lame", "--quiet"]), ("oggenc.ogg", ["oggenc", "--quiet", "-o"]),
+                          ("opusenc.opus", ["opusenc", "--quiet"])):
+        plain[name] = encoded_by(command)
     if flac is not None:
         plain["loop.flac"] = Path(flac).read_bytes()
     for name, data in plain.items():
