@@ -5,6 +5,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -39,7 +40,8 @@ namespace
                 throw DecodeError (error == OV_EREAD ? "it cannot be read" : "its Vorbis headers do not decode");
 
             const auto* info = ov_info (&vorbis, -1);
-            sampleRate = static_cast<int> (info->rate);
+            // A 32-bit field: one past the range of int stays past the renderer's range.
+            sampleRate = static_cast<int> (std::min<long> (info->rate, std::numeric_limits<int>::max()));
             numChannels = info->channels;
             claimedLength = std::max<ogg_int64_t> (ov_pcm_total (&vorbis, -1), 0);
         }

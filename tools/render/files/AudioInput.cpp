@@ -104,7 +104,7 @@ AudioInput::AudioInput (const juce::File& inputFile)
 
 void AudioInput::openSoundFile()
 {
-    static SF_VIRTUAL_IO io { lengthOf, seekIn, readFrom, refuseWrite, tellIn };
+    SF_VIRTUAL_IO io { lengthOf, seekIn, readFrom, refuseWrite, tellIn }; // copied by libsndfile
     sound.reset (sf_open_virtual (&io, SFM_READ, &info, bytes.get()));
 
     if (sound == nullptr)
