@@ -321,6 +321,11 @@ def cases(flac):
         changed = ogg_pages(encoded(kind, frames=20000, rate=44100 if kind == "vorbis" else 48000, channels=1))
         yield (f"{kind}-chained-mono.{extension}", b"".join(pages + [rewritten(page, serial=98) for page in changed]), refused,
                "a chained stream changes the ")
+    # Chained Vorbis streams keep their headers in memory: up to 500 are read.
+    tiny = ogg_pages(encoded("vorbis", frames=200))
+    for links, outcome, detail in ((500, reference, "do not decode"), (501, refused, "it chains 501 Vorbis streams; at most 500")):
+        chain = [rewritten(page, serial=1000 + link) for link in range(links) for page in tiny]
+        yield f"vorbis-{links}-chained.ogg", b"".join(chain), outcome, detail
     yield "speex.ogg", ogg_pages(encoded("vorbis"))[0].replace(b"\x01vorbis", b"Speex   ", 1), refused, "Ogg Speex files are not read"
     yield "skeleton-only.ogg", skeleton_before(ogg_pages(encoded("vorbis")))[0], refused, "Ogg of another codec files are not read"
     # MPEG layer II and III: frames damaged in the middle or at the end, a tag claiming past the end.

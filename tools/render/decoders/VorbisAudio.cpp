@@ -1,5 +1,6 @@
 #include "decoders/CompressedAudio.h"
 #include "decoders/OggComments.h"
+#include "decoders/OggLinks.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
@@ -25,11 +26,19 @@ namespace
         return static_cast<long> (static_cast<InputBytes*> (source)->tell());
     }
 
+    // About 40 MB of unpacked headers at the most (see OggLinks.h), within the render's 64 MB; an
+    // album, or a day of a radio stream's songs, is fewer.
+    constexpr long mostChainedStreams = 500;
+
     class VorbisAudio final : public CompressedAudio
     {
     public:
         explicit VorbisAudio (InputBytes& bytes)
         {
+            if (const auto streams = countOggStreams (bytes, "\x01vorbis"); streams > mostChainedStreams)
+                throw DecodeError ("it chains " + std::to_string (streams) + " Vorbis streams; at most "
+                                   + std::to_string (mostChainedStreams) + " are read");
+
             using namespace std::string_literals;
             skipLongComment (bytes, "\x03vorbis", "\x03vorbis\0\0\0\0\0\0\0\0\x01"s);
             const ov_callbacks callbacks { readBytes, seekBytes, nullptr, tellBytes };
