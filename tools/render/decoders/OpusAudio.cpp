@@ -39,8 +39,9 @@ namespace
 
             if (opus == nullptr)
                 throw DecodeError (error == OP_EBADTIMESTAMP ? "its Ogg granule positions do not fit its audio"
-                                   : error == OP_EREAD       ? "it cannot be read"
-                                                             : "its Opus headers do not decode");
+                                   : error == OP_ENOTFORMAT || error == OP_EBADHEADER || error == OP_EVERSION || error == OP_EIMPL
+                                       ? "its Opus headers do not decode"
+                                       : "libopusfile cannot follow its Ogg streams (one is damaged or cut short)");
 
             sampleRate = opusRate;
             numChannels = op_channel_count (opus.get(), -1);

@@ -46,7 +46,9 @@ namespace
             const auto error = ov_open_callbacks (&bytes, &vorbis, nullptr, 0, callbacks);
 
             if (error != 0)
-                throw DecodeError (error == OV_EREAD ? "it cannot be read" : "its Vorbis headers do not decode");
+                throw DecodeError (error == OV_ENOTVORBIS || error == OV_EBADHEADER || error == OV_EVERSION
+                                       ? "its Vorbis headers do not decode"
+                                       : "libvorbisfile cannot follow its Ogg streams (one is damaged or cut short)");
 
             const auto* info = ov_info (&vorbis, -1);
             // A 32-bit field: one past the range of int stays past the renderer's range.
