@@ -1,15 +1,17 @@
 // Feeds arbitrary bytes to the renderer's whole file path. The first byte picks the settings and
-// the output format; the rest is written to a file that renderFile opens through libsndfile,
-// renders and writes, as corvane-render does. A refused file must leave no output; a rendered one
-// must hold exactly the frames that libsndfile decodes from the input, every one finite. Either
-// way no temporary file may be left behind. Files the renderer refuses before libsndfile sees them
-// (containers it does not read, damaged Ogg pages) are offered to it alone: libsndfile's parsers of
-// some of those never return or leak.
+// the output format; the rest is written to a file that renderFile opens, decodes (libsndfile for
+// PCM and FLAC, libvorbisfile, libopusfile or libmpg123 for lossy audio), renders and writes, as
+// corvane-render does. A refused file must leave no output; a rendered one must hold exactly the
+// frames that decode from the input, every one finite: counted here with libsndfile itself, or with
+// the decoders' own wrappers for lossy audio (the corpus tests hold those to the libraries).
+// Either way no temporary file may be left behind. Containers the renderer refuses by their first
+// bytes are offered to it alone: libsndfile's parsers of some of those never return or leak.
 //
 // scripts/fuzz.sh runs the kept inputs once more with ASan filling every new heap block with 0x55:
 // a lossy decoder answering with memory it never wrote then gives samples with that bit pattern,
 // and a render of such a file fails here.
 
+#include "decoders/CompressedAudio.h"
 #include "files/AudioInput.h"
 #include "terminal/Failures.h"
 #include "files/InputContainer.h"
@@ -56,7 +58,7 @@ namespace
 
     struct Decoded
     {
-        juce::int64 frames = -1; // -1: libsndfile cannot open the file or fails on the way
+        juce::int64 frames = -1; // -1: the file cannot be opened, or fails on the way
         bool finite = true;
         bool heapFill = false;   // a lossy decoder gave a sample of 0x55555555: memory it never wrote
     };
@@ -68,40 +70,17 @@ namespace
         return bits == 0x55555555u;
     }
 
-    bool reachesLibsndfile (const juce::File& file)
-    {
-        try
-        {
-            checkBeforeDecoding (openRegularFile (file, {}).get(), file);
-            return true;
-        }
-        catch (const RenderFailure&)
-        {
-            return false;
-        }
-    }
-
-    // Read independently of the renderer, frame count and finiteness only, asking libsndfile for
-    // as many frames at a time as the renderer does.
-    Decoded decode (const juce::File& file)
+    template <typename Decode>
+    Decoded count (int numChannels, bool lossy, Decode&& decodeSome)
     {
         Decoded result;
-        SF_INFO info {};
-        SNDFILE* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
-
-        if (sound == nullptr)
-            return result;
-
         constexpr auto chunk = AudioInput::framesPerDecode;
-        std::vector<float> block (static_cast<size_t> (chunk * info.channels));
+        std::vector<float> block (static_cast<size_t> (chunk * numChannels));
         juce::int64 frames = 0;
-        const auto subtype = info.format & SF_FORMAT_SUBMASK;
-        const auto lossy = subtype == SF_FORMAT_VORBIS || subtype == SF_FORMAT_OPUS || subtype == SF_FORMAT_MPEG_LAYER_II
-                        || subtype == SF_FORMAT_MPEG_LAYER_III;
 
-        for (sf_count_t got; (got = sf_readf_float (sound, block.data(), chunk)) > 0 && frames <= largestRender;)
+        for (juce::int64 got; (got = decodeSome (block.data(), chunk)) > 0 && frames <= largestRender;)
         {
-            for (size_t i = 0; i < static_cast<size_t> (got * info.channels); ++i)
+            for (size_t i = 0; i < static_cast<size_t> (got * numChannels); ++i)
             {
                 result.finite = result.finite && std::isfinite (block[i]);
                 result.heapFill = result.heapFill || (lossy && isHeapFill (block[i]));
@@ -110,10 +89,73 @@ namespace
             frames += got;
         }
 
-        if (sf_error (sound) == SF_ERR_NO_ERROR)
-            result.frames = frames;
+        result.frames = frames;
+        return result;
+    }
+
+    Decoded decodeWithLibsndfile (const juce::File& file)
+    {
+        SF_INFO info {};
+        SNDFILE* sound = sf_open (file.getFullPathName().toRawUTF8(), SFM_READ, &info);
+
+        if (sound == nullptr)
+            return {};
+
+        auto result = count (info.channels, false, [sound] (float* block, int frames) { return sf_readf_float (sound, block, frames); });
+
+        if (sf_error (sound) != SF_ERR_NO_ERROR)
+            result.frames = -1;
 
         sf_close (sound);
+        return result;
+    }
+
+    // Read independently of AudioInput, frame count and finiteness only, asking for as many frames
+    // at a time as the renderer does.
+    Decoded decode (const juce::File& file)
+    {
+        FileDescriptor descriptor;
+        IdentifiedInput identified {};
+
+        try
+        {
+            descriptor = openRegularFile (file, {});
+            identified = identifyContainer (descriptor.get(), file);
+        }
+        catch (const RenderFailure&)
+        {
+            return {}; // an empty input is no file at all
+        }
+
+        InputBytes bytes (descriptor.get(), identified.audioStart);
+
+        if (identified.container == InputContainer::oggVorbis || identified.container == InputContainer::oggOpus
+            || identified.container == InputContainer::mpeg)
+        {
+            try
+            {
+                const auto audio = identified.container == InputContainer::oggVorbis ? openVorbis (bytes)
+                                 : identified.container == InputContainer::oggOpus   ? openOpus (bytes)
+                                                                                      : openMpeg (bytes);
+                return count (audio->getNumChannels(), true, [&audio] (float* block, int frames) { return audio->decode (block, frames); });
+            }
+            catch (const DecodeError&)
+            {
+                return {};
+            }
+        }
+
+        if (identified.audioStart == 0)
+            return decodeWithLibsndfile (file);
+
+        // libsndfile skips one ID3v2 tag at most: it is handed the container alone.
+        juce::MemoryBlock container;
+        file.loadFileAsData (container);
+        const auto untagged = workFolder().getChildFile ("untagged");
+        untagged.replaceWithData (static_cast<const char*> (container.getData()) + identified.audioStart,
+                                  container.getSize() - static_cast<size_t> (identified.audioStart));
+        const auto result = decodeWithLibsndfile (untagged);
+        untagged.deleteFile();
         return result;
     }
 
@@ -148,7 +190,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto input = workFolder().getChildFile ("input");
     input.replaceWithData (data + 1, size - 1);
 
-    const auto expected = reachesLibsndfile (input) ? decode (input) : Decoded {};
+    const auto expected = decode (input);
 
     if (expected.frames > largestRender)
         return -1;

@@ -6,7 +6,7 @@
 # same file, on one core (CORE, default the last) and, for the render, also on two (CORE2 and CORE,
 # CORE2 default the one before), where it measures on a second thread; interleaved; batch
 # throughput at -j 1, 2, 4, 8 (on the first N of BATCH_CORES, default 0 to 7); and the peak memory
-# of a 1-hour render.
+# of a 1-hour render and of a short Ogg Vorbis with a 60 MB comment.
 # Usage: scripts/benchmark.sh [repetitions]    (default 10; a few minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -75,6 +75,15 @@ sox "$work/in.wav" "$work/hour.wav" repeat 11
 hour_mb=$(awk -F': ' '/Maximum resident/ { printf "%.1f", $2 / 1024 }' "$work/memory")
 rm -f "$work"/hour*.wav
 
+# Peak memory of a file that is mostly tags: 5 seconds of Ogg Vorbis with a 60 MB comment.
+sox -n -r 48000 -c 2 -b 16 "$work/short.wav" synth 5 pinknoise vol 0.5
+oggenc --quiet -o "$work/short.ogg" "$work/short.wav"
+python3 -c "print('COMMENT=' + 'x' * 60_000_000)" > "$work/tags"
+vorbiscomment -w -c "$work/tags" "$work/short.ogg" "$work/comment.ogg"
+/usr/bin/time -v -o "$work/memory" "$render" "$work/comment.ogg" "$work/comment-out.wav" --force > /dev/null 2>&1
+comment_mb=$(awk -F': ' '/Maximum resident/ { printf "%.1f", $2 / 1024 }' "$work/memory")
+rm -f "$work"/short* "$work"/comment* "$work/tags"
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 met() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal ? "yes" : "no") }'; }
 render_loudgain=$(ratio "$render_s" "$loudgain_s")
@@ -111,6 +120,7 @@ render2_sox=$(ratio "$render2_s" "$sox_s")
     printf "%s" "$batch_rows"
     echo
     echo "Peak memory of a 1-hour render (\`/usr/bin/time -v\`, maximum resident): $hour_mb MB (goal: at most 64 MB)."
+    echo "Peak memory of a 5-second Ogg Vorbis with a 60 MB comment: $comment_mb MB (goal: at most 64 MB)."
 } >> "$table"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)

@@ -1,6 +1,7 @@
-// The generated corpus of broken files (corpus/make-corpus.py): each ends in bounded time, either
-// refused with exit 1 and one line naming the file and the reason, with nothing written, or
+// The generated corpus of broken and odd files (corpus/make-corpus.py): each ends in bounded time,
+// either refused with exit 1 and one line naming the file and the reason, with nothing written, or
 // rendered to exactly the frames that decode with the summary line alone (no decoder's notes).
+// Lossy files decode as their reference decoders, called by the generator, decode them.
 
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 
 namespace
@@ -20,6 +22,18 @@ namespace
             for (int i = 0; i < audio.getNumSamples(); ++i)
                 if (! std::isfinite (audio.getSample (channel, i)))
                     return false;
+
+        return true;
+    }
+
+    bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return false;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            if (std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+                return false;
 
         return true;
     }
@@ -43,7 +57,7 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
 {
     const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
     const auto outcomes = corpusLines();
-    ASSERT_GE (outcomes.size(), 90);
+    ASSERT_GE (outcomes.size(), 180);
 
     for (const auto& line : outcomes)
     {
@@ -82,14 +96,26 @@ TEST (BadFiles, EachIsRefusedOrRendersExactlyWhatDecodes)
                 EXPECT_EQ (rendered.samples.getNumSamples(), fields[2].getIntValue()) << description;
                 EXPECT_TRUE (allFinite (rendered.samples)) << description;
                 EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << description;
+
+                // The samples, not only the length: the same as the render of what the reference
+                // decoder gave (or of the same audio without the tags in front).
+                if (fields.size() > 3)
+                {
+                    const auto like = folder.getChildFile ("like.wav");
+                    const auto reference = runRenderer ({ corpus.getChildFile (fields[3]).getFullPathName(), like.getFullPathName(),
+                                                          "--set", "oversample=4x", "--block", blockSize }, 30000);
+                    ASSERT_EQ (reference.exitCode, 0) << description << "\n" << reference.output;
+                    EXPECT_TRUE (sameSamples (readAudioFile (like).samples, rendered.samples)) << description << " differs from " << fields[3];
+                }
             }
         }
     }
 }
 
 // Damaged Vorbis and Opus streams once decoded to whatever memory held: rendered with the heap
-// filled with two different bytes, each must give the same exit status and the same output bytes.
-TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
+// filled with two different bytes, each lossy file (Vorbis, Opus, MPEG) must give the same exit
+// status and the same output bytes.
+TEST (BadFiles, LossyFilesRenderTheSameWhateverTheHeapHeld)
 {
     const juce::File corpus (CORVANE_BAD_AUDIO_DIR);
     int checked = 0;
@@ -98,7 +124,7 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
     {
         const auto name = juce::StringArray::fromTokens (line, "\t", "")[0];
 
-        if (! name.startsWith ("vorbis-") && ! name.startsWith ("opus-"))
+        if (! name.endsWith (".ogg") && ! name.endsWith (".opus") && ! name.endsWith (".mp2") && ! name.endsWith (".mp3"))
             continue;
 
         std::vector<std::pair<int, juce::MemoryBlock>> results;
@@ -121,5 +147,5 @@ TEST (BadFiles, DamagedOggRendersTheSameWhateverTheHeapHeld)
         ++checked;
     }
 
-    EXPECT_GE (checked, 14);
+    EXPECT_GE (checked, 80);
 }

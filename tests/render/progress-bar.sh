@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# On a terminal, a render draws its progress bar there: the decoders' messages are kept off the
-# terminal, the bar must not be. script(1) gives the renderer a terminal of its own.
+# On a terminal, a render draws its progress bar there. script(1) gives the renderer a terminal of
+# its own.
 set -euo pipefail
 render=$1
 work=$(mktemp -d)

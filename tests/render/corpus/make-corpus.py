@@ -13,6 +13,7 @@ import ctypes
 import ctypes.util
 import math
 import struct
+import subprocess
 import sys
 import tempfile
 from pathlib import Path
@@ -132,28 +133,97 @@ def granule(page):
     return struct.unpack_from("<q", page, 6)[0]
 
 
-def encoded(kind, frames=48000 * 2):
-    """A tone encoded by libsndfile as Ogg Vorbis ("vorbis") or Opus ("opus"), 48 kHz stereo."""
-    formats = {"vorbis": 0x200060, "opus": 0x200064}
+def library(name, signatures):
+    """A C library with its functions' result and argument types: {name: (result, [arguments])}."""
+    loaded = ctypes.CDLL(ctypes.util.find_library(name))
+    for function, (result, arguments) in signatures.items():
+        getattr(loaded, function).restype = result
+        getattr(loaded, function).argtypes = arguments
+    return loaded
 
-    class Info(ctypes.Structure):
-        _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int), ("channels", ctypes.c_int),
-                    ("format", ctypes.c_int), ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
 
-    sndfile = ctypes.CDLL(ctypes.util.find_library("sndfile"))
-    sndfile.sf_open.restype = ctypes.c_void_p
-    sndfile.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(Info)]
-    sndfile.sf_writef_float.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_float), ctypes.c_int64]
-    sndfile.sf_close.argtypes = [ctypes.c_void_p]
-    samples = (ctypes.c_float * (2 * frames))(*[0.3 * math.sin(i // 2 * 0.03) for i in range(2 * frames)])
+POINTER, INT, LONG, SIZE = ctypes.c_void_p, ctypes.c_int, ctypes.c_long, ctypes.c_size_t
+
+
+class SfInfo(ctypes.Structure):
+    _fields_ = [("frames", ctypes.c_int64), ("samplerate", INT), ("channels", INT), ("format", INT), ("sections", INT),
+                ("seekable", INT)]
+
+
+SNDFILE = {"sf_open": (POINTER, [ctypes.c_char_p, INT, ctypes.POINTER(SfInfo)]), "sf_close": (INT, [POINTER]),
+           "sf_writef_float": (ctypes.c_int64, [POINTER, ctypes.POINTER(ctypes.c_float), ctypes.c_int64])}
+
+
+SNDFILE_FORMATS = {"vorbis": 0x200060, "opus": 0x200064, "wav": 0x010002, "rf64": 0x220002, "w64": 0x0B0002,
+                   "aiff": 0x020002, "caf": 0x180002, "flac": 0x170002}
+
+
+def encoded(kind, frames=48000 * 2, rate=48000, channels=2):
+    """A tone written by libsndfile: Ogg Vorbis ("vorbis"), Opus ("opus") or 16-bit PCM in another container."""
+
+    sndfile = library("sndfile", SNDFILE)
+    values = [0.3 * math.sin(i // channels * 0.03) for i in range(channels * frames)]
+    samples = (ctypes.c_float * (channels * frames))(*values)
     with tempfile.TemporaryDirectory() as folder:
         path = Path(folder) / "encoded"
-        info = Info(0, 48000, 2, formats[kind], 0, 0)
+        info = SfInfo(0, rate, channels, SNDFILE_FORMATS[kind], 0, 0)
         sound = sndfile.sf_open(str(path).encode(), 0x20, ctypes.byref(info))
         assert sound, f"libsndfile cannot write {kind}"
         sndfile.sf_writef_float(sound, samples, frames)
         sndfile.sf_close(sound)
         return path.read_bytes()
+
+
+def ogg_page(serial, sequence, packet, flags=0, granule_position=0):
+    """One page holding one whole packet (of under 64 kB)."""
+    lacing = bytes([255] * (len(packet) // 255) + [len(packet) % 255])
+    header = b"OggS\0" + bytes([flags]) + struct.pack("<qIII", granule_position, serial, sequence, 0)
+    return rewritten(header + bytes([len(lacing)]) + lacing + packet)
+
+
+def flagged(page, set_flags=0, clear_flags=0):
+    """The page with header flags set or cleared (2 begins a stream, 4 ends it)."""
+    page = bytearray(page)
+    page[5] = (page[5] | set_flags) & ~clear_flags
+    return rewritten(bytes(page))
+
+
+def skeleton_before(pages):
+    """A Skeleton 3.0 stream (an index of the others, as some muxers write) around the first page."""
+    fishead = b"fishead\0" + struct.pack("<HHqqqq", 3, 0, 0, 1000, 0, 1000) + bytes(20)
+    return [ogg_page(7, 0, fishead, flags=2), pages[0], ogg_page(7, 1, b"", flags=4)] + pages[1:]
+
+
+def id3v2(version, size, footer=False):
+    """An ID3v2 tag of size bytes of padding after its header, its size syncsafe (7 bits a byte)."""
+    syncsafe = bytes((size >> shift) & 0x7F for shift in (21, 14, 7, 0))
+    flags = 0x10 if footer else 0
+    tag = b"ID3" + bytes([version, 0, flags]) + syncsafe + bytes(size)
+    return tag + (b"3DI" + bytes([version, 0, flags]) + syncsafe if footer else b"")
+
+
+ID3V2_TAGS = (("id3v23", id3v2(3, 200)), ("id3v23-id3v24f", id3v2(3, 200) + id3v2(4, 1000, footer=True)),
+              ("id3v24f-id3v23-id3v24", id3v2(4, 130, footer=True) + id3v2(3, 300) + id3v2(4, 129)))
+
+TRAILERS = (("id3v1", b"TAG" + b"Title".ljust(30, b"\0") + bytes(95)),
+            ("ape", b"APETAGEX" + struct.pack("<IIII", 2000, 32, 0, 0) + bytes(8)),
+            ("zeros", bytes(4096)))
+
+
+def long_comment(kind, data, length):
+    """The file with a comment of length bytes, written by the codec's own tools."""
+    with tempfile.TemporaryDirectory() as folder:
+        source, result = Path(folder) / "in", Path(folder) / "out"
+        if kind == "vorbis":
+            source.write_bytes(data)
+            (Path(folder) / "tags").write_text("COMMENT=" + "x" * length + "\n")
+            subprocess.run(["vorbiscomment", "-w", "-c", str(Path(folder) / "tags"), str(source), str(result)], check=True)
+        else:
+            source.write_bytes(riff(fmt(rate=48000), chunk(b"data", tone(48000))))
+            piece = 100_000
+            comments = [arg for _ in range(length // piece) for arg in ("--comment", "COMMENT=" + "x" * piece)]
+            subprocess.run(["opusenc", "--quiet", *comments, str(source), str(result)], check=True)
+        return result.read_bytes()
 
 
 def mpeg_frames(layer, count):
@@ -166,7 +236,7 @@ def mpeg_frames(layer, count):
 
 def cases(flac):
     good = tone(1000)
-    refused, renders = "refused", "renders"
+    refused, renders, reference = "refused", "renders", "reference"
     yield "empty.wav", b"", refused, "not an audio file"
     yield "text.wav", b"not audio at all\n" * 10, refused, "not an audio file"
     # Metadata chunks whose size field is near 4 GB, before and after the sound.
@@ -219,27 +289,47 @@ def cases(flac):
     for name in (b"info", b"free", b"kuki", b"data"):
         for size in (0xFFFFFFF8, 0x7FFFFFFFFFFFFFF8):
             yield f"caf-{name.decode()}-{size:x}.caf", caf(name, size), refused, "not an audio file"
-    # Ogg: a page repeated (its granule position zeroed, as a careless cut would), a granule that
-    # goes back, a checksum that fails, two streams. libsndfile's decoders take such pages as they
-    # come, and may answer with memory they never decoded.
+    # Ogg: pages repeated, lost or out of time, streams chained, multiplexed or left open, tags and
+    # padding after the last page. Each decodes as libvorbisfile or libopusfile decode it: what the
+    # players give, and never memory the decoder did not write.
     for kind in ("vorbis", "opus"):
         pages = ogg_pages(encoded(kind))
         extension = "ogg" if kind == "vorbis" else "opus"
-        damaged = (
-            ("page-repeated-granule-zeroed", pages[:3] + [rewritten(pages[2], granule=0)] + pages[3:], "page 2 follows page 2"),
-            ("page-repeated", pages[:3] + [pages[2]] + pages[3:], "page 2 follows page 2"),
-            ("copy-with-zero-granule-first", pages[:2] + [rewritten(pages[2], granule=0)] + pages[2:], "page 2 follows page 2"),
-            ("granule-zeroed", pages[:3] + [rewritten(pages[3], granule=0)] + pages[4:], "page 3 goes back in time"),
-            ("wrong-checksum", pages[:3] + [rewritten(pages[3], granule=0, fix_crc=False)] + pages[4:], "damaged after page 2"),
-            ("two-streams", pages + [rewritten(page, serial=99) for page in pages], "more than one Ogg stream"),
+        audio = [granule(page) for page in pages[2:]]
+        other = [rewritten(page, serial=99) for page in ogg_pages(encoded(kind, frames=30000))]
+        odd = (
+            ("page-repeated-granule-zeroed", pages[:3] + [rewritten(pages[2], granule=0)] + pages[3:]),
+            ("page-repeated", pages[:3] + [pages[2]] + pages[3:]),
+            ("copy-with-zero-granule-first", pages[:2] + [rewritten(pages[2], granule=0)] + pages[2:]),
+            ("granule-zeroed", pages[:3] + [rewritten(pages[3], granule=0)] + pages[4:]),
+            ("granule-minus-one-between", pages[:3] + [rewritten(pages[3], granule=-1)] + pages[4:]),
+            ("wrong-checksum", pages[:3] + [rewritten(pages[3], granule=0, fix_crc=False)] + pages[4:]),
+            ("page-lost", pages[:3] + pages[4:]),
+            # What some encoders write: the first audio page's position is negative (-104 here).
+            ("negative-granule-first", pages[:2] + [rewritten(page, granule=g - audio[0] - 104) for page, g in zip(pages[2:], audio)]),
+            ("pages-after-eos", pages[:-3] + [flagged(pages[-3], set_flags=4)] + pages[-2:]),
+            ("no-eos", pages[:-1] + [flagged(pages[-1], clear_flags=4)]),
+            ("chained", pages + other),
+            ("multiplexed", pages[:1] + other[:1] + pages[1:3] + other[1:] + pages[3:]),
+            ("skeleton", skeleton_before(pages)),
+            ("cut-in-last-page", pages[:-1] + [pages[-1][:len(pages[-1]) // 2]]),
         )
-        for damage, damaged_pages, fault in damaged:
-            yield f"{kind}-{damage}.{extension}", b"".join(damaged_pages), refused, fault
-        # What a cut last page leaves: the audio up to the page before it (less Opus's pre-skip).
-        whole = b"".join(pages)
-        pre_skip = struct.unpack_from("<H", pages[0], 28 + 10)[0] if kind == "opus" else 0
-        yield f"{kind}-cut-in-last-page.{extension}", whole[:len(whole) - len(pages[-1]) // 2], renders, granule(pages[-2]) - pre_skip
+        for damage, odd_pages in odd:
+            yield f"{kind}-{damage}.{extension}", b"".join(odd_pages), reference, "do not decode"
+        for trailer, data in TRAILERS:
+            yield f"{kind}-then-{trailer}.{extension}", b"".join(pages) + data, reference, "do not decode"
+        yield f"{kind}-long-comment.{extension}", long_comment(kind, b"".join(pages), 1_000_000), reference, "do not decode"
+        # A chain whose second stream has another rate or channel count is refused where it changes.
+        changed = ogg_pages(encoded(kind, frames=20000, rate=44100 if kind == "vorbis" else 48000, channels=1))
+        yield (f"{kind}-chained-mono.{extension}", b"".join(pages + [rewritten(page, serial=98) for page in changed]), refused,
+               "a chained stream changes the ")
+    # Chained Vorbis streams keep their headers in memory: up to 500 are read.
+    tiny = ogg_pages(encoded("vorbis", frames=200))
+    for links, outcome, detail in ((500, reference, "do not decode"), (501, refused, "it chains 501 Vorbis streams; at most 500")):
+        chain = [rewritten(page, serial=1000 + link) for link in range(links) for page in tiny]
+        yield f"vorbis-{links}-chained.ogg", b"".join(chain), outcome, detail
     yield "speex.ogg", ogg_pages(encoded("vorbis"))[0].replace(b"\x01vorbis", b"Speex   ", 1), refused, "Ogg Speex files are not read"
+    yield "skeleton-only.ogg", skeleton_before(ogg_pages(encoded("vorbis")))[0], refused, "Ogg of another codec files are not read"
     # MPEG layer II and III: frames damaged in the middle or at the end, a tag claiming past the end.
     for layer in (2, 3):
         frames = mpeg_frames(layer, 40)
@@ -253,6 +343,10 @@ def cases(flac):
         yield f"{name}-last-frame-cut.{name}", frames[:-length // 2], renders, 39 * 1152
         yield f"{name}-header-only.{name}", frames[:4], refused, "MPEG audio does not decode"
         yield f"{name}-tag-past-end.{name}", b"ID3\x04\x00\x00\x7f\x7f\x7f\x7f" + frames, refused, "not an audio file"
+        for trailer, data in TRAILERS:
+            yield f"{name}-then-{trailer}.{name}", frames + data, reference, "do not decode"
+    # Version bits 01 are reserved: no MPEG audio at all.
+    yield "reserved-version.mp3", b"\xff\xeb\x90\x00" + bytes(413), refused, "not an audio file"
     yield "layer-1.mp3", b"\xff\xff\x90\x00" + bytes(413), refused, "MPEG layer I files are not read"
     if flac is not None:
         data = Path(flac).read_bytes()
@@ -260,16 +354,204 @@ def cases(flac):
         yield "header-only.flac", data[:42], refused, "holds no audio"
         # An ID3 tag before FLAC (some taggers write one) is skipped, as it is before MPEG audio.
         yield "id3-tag-before.flac", b"ID3\x04\x00\x00\x00\x00\x00\x14" + bytes(20) + data, renders, 6 * 44100
+    # Containers libsndfile has and this program does not read, each refused by name.
+    for magic, offset, name in (("RIFX", 0, "big-endian WAV (RIFX)"), (".snd", 0, "Sun AU"), ("dns.", 0, "Sun AU"),
+                                ("NIST_1A", 0, "NIST SPHERE"), ("Creative Voice File", 0, "Creative VOC"),
+                                ("PVF1", 0, "Portable Voice Format"), ("Extended Instrument:", 0, "FastTracker 2 XI"),
+                                ("2BIT", 0, "Audio Visual Research"), (" paf", 0, "Ensoniq PARIS"), ("fap ", 0, "Ensoniq PARIS"),
+                                ("MATLAB", 0, "MATLAB"), ("ALawSoundFile", 0, "Psion WVE"), ("MPC2000", 0, "Akai MPC 2000"),
+                                ("16SV", 8, "IFF 16SV")):
+        label = magic.strip(" .:").split()[0].lower()
+        data = (b"FORM\0\0\x10\0" if offset else b"") + magic.encode() + bytes(600)
+        yield f"other-{label}.audio", data, refused, f"{name} files are not read"
+
+
+def encoded_by(command):
+    """1.5 s of a 44.1 kHz stereo tone encoded by the command: the input's name follows it, then the
+    output's, or (with "-o" last) the output's first."""
+    with tempfile.TemporaryDirectory() as folder:
+        source, result = Path(folder) / "in.wav", Path(folder) / "out"
+        source.write_bytes(riff(fmt(), chunk(b"data", tone(66150))))
+        files = [str(result), str(source)] if command[-1] == "-o" else [str(source), str(result)]
+        subprocess.run(command + files, check=True)
+        return result.read_bytes()
+
+
+def tagged_cases(flac):
+    """One to three ID3v2 tags (2.3, 2.4 with a footer) before each container: skipped, so each file
+    decodes exactly as the same file without them."""
+    plain = {f"plain.{kind}": encoded(kind, frames=3000) for kind in ("wav", "rf64", "w64", "aiff", "caf", "flac")}
+    plain["plain.ogg"] = encoded("vorbis")
+    plain["plain.opus"] = encoded("opus")
+    plain["plain.mp2"] = mpeg_frames(2, 10)
+    plain["plain.mp3"] = mpeg_frames(3, 10)
+    # Files as the encoders people use write them: LAME's gapless header, oggenc's and opusenc's pages.
+    for name, command in (("lame.mp3", ["lame", "--quiet"]), ("oggenc.ogg", ["oggenc", "--quiet", "-o"]),
+                          ("opusenc.opus", ["opusenc", "--quiet"])):
+        plain[name] = encoded_by(command)
+    if flac is not None:
+        plain["loop.flac"] = Path(flac).read_bytes()
+    for name, data in plain.items():
+        yield name, data, "reference", "do not decode"
+        for label, tags in ID3V2_TAGS:
+            yield f"{label}-{name}", tags + data, "like", name
+
+
+class Refused(Exception):
+    """The reference decoder cannot decode the file (or its rate or channels change on the way)."""
+
+
+
+
+def decode_vorbis(path):
+    """libvorbisfile, as oggdec and sox call it: the frames as float lists per frame, rate, channels."""
+    class VorbisInfo(ctypes.Structure):
+        _fields_ = [("version", INT), ("channels", INT), ("rate", LONG)]
+
+    vorbisfile = library("vorbisfile", {
+        "ov_fopen": (INT, [ctypes.c_char_p, POINTER]),
+        "ov_info": (ctypes.POINTER(VorbisInfo), [POINTER, INT]),
+        "ov_read_float": (LONG, [POINTER, POINTER, INT, ctypes.POINTER(INT)]),
+        "ov_clear": (INT, [POINTER])})
+    handle = ctypes.create_string_buffer(16384)  # an OggVorbis_File, larger than any build's
+    if vorbisfile.ov_fopen(str(path).encode(), handle) != 0:
+        raise Refused()
+    try:
+        def shape(link):
+            info = vorbisfile.ov_info(handle, link).contents
+            return info.channels, info.rate
+        channels, rate = shape(-1)
+        frames, pcm, link = [], ctypes.POINTER(ctypes.POINTER(ctypes.c_float))(), ctypes.c_int()
+        while True:
+            got = vorbisfile.ov_read_float(handle, ctypes.byref(pcm), 4096, ctypes.byref(link))
+            if got == -3:  # OV_HOLE: a page lost, decoding goes on
+                continue
+            if got < 0 or (got > 0 and shape(link.value) != (channels, rate)):
+                raise Refused()
+            if got == 0:
+                return frames, rate, channels
+            frames.extend([pcm[c][i] for c in range(channels)] for i in range(got))
+    finally:
+        vorbisfile.ov_clear(handle)
+
+
+def decode_opus(path):
+    """libopusfile, as opusdec calls it; always 48 kHz."""
+    opusfile = library("opusfile", {
+        "op_open_file": (POINTER, [ctypes.c_char_p, ctypes.POINTER(INT)]),
+        "op_channel_count": (INT, [POINTER, INT]),
+        "op_read_float": (INT, [POINTER, ctypes.POINTER(ctypes.c_float), INT, ctypes.POINTER(INT)]),
+        "op_free": (None, [POINTER])})
+    handle = opusfile.op_open_file(str(path).encode(), ctypes.byref(ctypes.c_int()))
+    if not handle:
+        raise Refused()
+    try:
+        channels = opusfile.op_channel_count(handle, -1)
+        frames, buffer, link = [], (ctypes.c_float * (4096 * 8))(), ctypes.c_int()
+        while True:
+            got = opusfile.op_read_float(handle, buffer, len(buffer) // 8 * channels, ctypes.byref(link))
+            if got == -3:  # OP_HOLE
+                continue
+            if got < 0 or (got > 0 and opusfile.op_channel_count(handle, link.value) != channels):
+                raise Refused()
+            if got == 0:
+                return frames, 48000, channels
+            frames.extend(buffer[i * channels:(i + 1) * channels] for i in range(got))
+    finally:
+        opusfile.op_free(handle)
+
+
+def decode_mpeg(path):
+    """libmpg123, as mpg123 itself: quiet, gapless, 32-bit float."""
+    mpg123 = library("mpg123", {
+        "mpg123_new": (POINTER, [ctypes.c_char_p, ctypes.POINTER(INT)]),
+        "mpg123_param": (INT, [POINTER, INT, LONG, ctypes.c_double]),
+        "mpg123_format_none": (INT, [POINTER]),
+        "mpg123_format": (INT, [POINTER, LONG, INT, INT]),
+        "mpg123_open": (INT, [POINTER, ctypes.c_char_p]),
+        "mpg123_getformat": (INT, [POINTER, ctypes.POINTER(LONG), ctypes.POINTER(INT), ctypes.POINTER(INT)]),
+        "mpg123_read": (INT, [POINTER, POINTER, SIZE, ctypes.POINTER(SIZE)]),
+        "mpg123_delete": (None, [POINTER])})
+    handle = mpg123.mpg123_new(None, ctypes.byref(ctypes.c_int()))
+    try:
+        mpg123.mpg123_param(handle, 2, 0x20 | 0x40 | 0x2000, 0.0)  # MPG123_ADD_FLAGS: QUIET, GAPLESS, SKIP_ID3V2
+        mpg123.mpg123_param(handle, 14, -1, 0.0)  # MPG123_RESYNC_LIMIT: look through junk to the end
+        mpg123.mpg123_format_none(handle)
+        for rate in (8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000):
+            mpg123.mpg123_format(handle, rate, 3, 0x200)  # mono or stereo, MPG123_ENC_FLOAT_32
+        rate, channels, encoding = ctypes.c_long(), ctypes.c_int(), ctypes.c_int()
+        if mpg123.mpg123_open(handle, str(path).encode()) != 0 or mpg123.mpg123_getformat(handle, rate, channels, encoding) != 0:
+            raise Refused()
+        shape = (rate.value, channels.value)
+        frames, buffer, done = [], (ctypes.c_float * 8192)(), ctypes.c_size_t()
+        while True:
+            result = mpg123.mpg123_read(handle, buffer, ctypes.sizeof(buffer), ctypes.byref(done))
+            if result == -11:  # MPG123_NEW_FORMAT
+                mpg123.mpg123_getformat(handle, rate, channels, encoding)
+                if (rate.value, channels.value) != shape:
+                    raise Refused()
+            elif result not in (0, -12):  # MPG123_OK, MPG123_DONE
+                raise Refused()
+            count = done.value // 4 // shape[1]
+            frames.extend(buffer[i * shape[1]:(i + 1) * shape[1]] for i in range(count))
+            if result == -12:
+                return frames, shape[0], shape[1]
+    finally:
+        mpg123.mpg123_delete(handle)
+
+
+def decode_pcm(path):
+    """libsndfile: only the number of frames (the tests render such a file at its own depth)."""
+    sndfile = library("sndfile", SNDFILE)
+    info = SfInfo()
+    sound = sndfile.sf_open(str(path).encode(), 0x10, ctypes.byref(info))
+    if not sound:
+        raise Refused()
+    sndfile.sf_close(sound)
+    return info.frames
+
+
+DECODERS = {".ogg": decode_vorbis, ".opus": decode_opus, ".mp2": decode_mpeg, ".mp3": decode_mpeg}
+
+
+def float_wav(frames, rate, channels):
+    data = b"".join(struct.pack(f"<{channels}f", *frame) for frame in frames)
+    return riff(fmt(channels=channels, rate=rate, bits=32, tag=3), chunk(b"data", data))
+
+
+def outcome(folder, name, outcome, detail, frames_of):
+    """The line of outcomes.tsv: "refused" and a part of the line the renderer prints, or "renders",
+    the frames it writes and the file whose render it must equal sample for sample."""
+    path = folder / name
+    if outcome == "like":
+        return f"renders\t{frames_of[detail]}\t{detail}"
+    if outcome != "reference":
+        return f"{outcome}\t{detail}"
+    decoder = DECODERS.get(path.suffix)
+    try:
+        if decoder is None:
+            frames_of[name] = decode_pcm(path)
+            return f"renders\t{frames_of[name]}"
+        frames, rate, channels = decoder(path)
+    except Refused:
+        return f"refused\t{name}: it"
+    if not frames:
+        return "refused\tholds no audio"
+    reference = name + ".reference.wav"
+    (folder / reference).write_bytes(float_wav(frames, rate, channels))
+    frames_of[name] = len(frames)
+    return f"renders\t{len(frames)}\t{reference}"
 
 
 def main():
     folder = Path(sys.argv[1])
     folder.mkdir(parents=True, exist_ok=True)
     flac = sys.argv[2] if len(sys.argv) > 2 else None
+    frames_of = {}
     with open(folder / "outcomes.tsv", "w") as outcomes:
-        for name, data, outcome, detail in cases(flac):
+        for name, data, kind, detail in [*cases(flac), *tagged_cases(flac)]:
             (folder / name).write_bytes(data)
-            outcomes.write(f"{name}\t{outcome}\t{detail}\n")
+            outcomes.write(f"{name}\t{outcome(folder, name, kind, detail, frames_of)}\n")
 
 
 if __name__ == "__main__":

@@ -51,11 +51,13 @@ over several files, or every audio file of a folder IN, into DIR under their
 own names and formats; with --manifest, over the jobs of a manifest, each
 with its own settings. "corvane-render render ..." is the same.
 
-IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis,
-Opus, MP3 or MP2 file, told by its first bytes (other containers are refused
-by name), at 8 to 768 kHz, without NaN, infinite or absurdly large float
-samples; an Ogg file holds one stream, its pages in order. Its length is what
-decodes, whatever its header says. OUT is a WAV, AIFF or FLAC file picked by
+IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC or CAF file (read
+with libsndfile), Ogg Vorbis (libvorbisfile), Opus (libopusfile) or MP3 or MP2
+(libmpg123), told by its first bytes after any ID3v2 tags (other containers
+are refused by name), at 8 to 768 kHz, without NaN, infinite or absurdly
+large float samples. Its length is what decodes, whatever its header says; a
+lossy file decodes as those libraries decode it (chained Ogg streams too, if
+rate and channels stay). OUT is a WAV, AIFF or FLAC file picked by
 its extension (.wav, .aif, .aiff, .aifc, .flac); a WAV over 4 GB is written
 as RF64. The output keeps the input's sample rate, channels and length: the
 oversampler's latency is removed. IN, the --state file and an OUT that exists

@@ -10,7 +10,6 @@
 #include "compare/CompareCommand.h"
 #include "render/RenderCommand.h"
 #include "files/SignalCleanup.h"
-#include "files/SoundFile.h"
 #include "sweep/SweepRender.h"
 
 #include <iostream>
@@ -56,7 +55,6 @@ int main (int argc, char* argv[])
     // window or display is needed.
     const juce::ScopedJuceInitialiser_GUI juceRunning;
     SignalCleanup::install();
-    silenceDecoderMessages();
 
     juce::StringArray arguments;
 

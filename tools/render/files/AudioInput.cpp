@@ -1,7 +1,6 @@
 #include "files/AudioInput.h"
 
 #include "terminal/Failures.h"
-#include "files/InputContainer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,8 +31,7 @@ namespace
             case SF_FORMAT_PCM_32: case SF_FORMAT_ALAC_32:
                 return SampleFormat { 32, false };
 
-            case SF_FORMAT_FLOAT: case SF_FORMAT_VORBIS: case SF_FORMAT_OPUS:
-            case SF_FORMAT_MPEG_LAYER_I: case SF_FORMAT_MPEG_LAYER_II: case SF_FORMAT_MPEG_LAYER_III:
+            case SF_FORMAT_FLOAT:
                 return SampleFormat { 32, true };
 
             case SF_FORMAT_DOUBLE:
@@ -63,32 +61,54 @@ namespace
     {
         return "cannot read " + file.getFullPathName() + ": " + why;
     }
+
+    // libsndfile's virtual I/O over the bytes past the ID3v2 tags.
+    sf_count_t lengthOf (void* bytes) { return static_cast<InputBytes*> (bytes)->length(); }
+    sf_count_t seekIn (sf_count_t offset, int whence, void* bytes) { return static_cast<InputBytes*> (bytes)->seek (offset, whence); }
+    sf_count_t readFrom (void* buffer, sf_count_t size, void* bytes) { return static_cast<InputBytes*> (bytes)->read (buffer, static_cast<size_t> (size)); }
+    sf_count_t tellIn (void* bytes) { return static_cast<InputBytes*> (bytes)->tell(); }
+    sf_count_t refuseWrite (const void*, sf_count_t, void*) { return 0; }
 }
 
 AudioInput::AudioInput (const juce::File& inputFile)
     : file (inputFile),
       descriptor (openRegularFile (file, {}))
 {
-    const auto container = checkBeforeDecoding (descriptor.get(), file);
+    const auto identified = identifyContainer (descriptor.get(), file);
+    bytes = std::make_unique<InputBytes> (descriptor.get(), identified.audioStart);
 
-    sound.reset (openSoundFile (descriptor.get(), SFM_READ, &info));
+    switch (identified.container)
+    {
+        case InputContainer::oggVorbis: case InputContainer::oggOpus: case InputContainer::mpeg:
+            openCompressed (identified.container);
+            break;
 
-    // libsndfile's reason for a failed MPEG open is whatever error came last, often about pipes.
-    if (sound == nullptr)
-        throw RenderFailure (cannotRead (file, container == InputContainer::mpeg
-                                                   ? juce::String ("its MPEG audio does not decode")
-                                                   : "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));
+        case InputContainer::wav: case InputContainer::rf64: case InputContainer::w64:
+        case InputContainer::aiff: case InputContainer::flac: case InputContainer::caf:
+            openSoundFile();
 
-    if (! isMajorFormatOf (container, info.format & SF_FORMAT_TYPEMASK))
-        throw RenderFailure (cannotRead (file, "libsndfile takes it for another kind of file than its first bytes say"));
+            if (! isMajorFormatOf (identified.container, info.format & SF_FORMAT_TYPEMASK))
+                throw RenderFailure (cannotRead (file, "libsndfile takes it for another kind of file than its first bytes say"));
 
-    if (info.channels < 1 || info.channels > 2)
-        throw RenderFailure (file.getFullPathName() + " has " + juce::String (info.channels)
+            break;
+    }
+
+    if (numChannels < 1 || numChannels > 2)
+        throw RenderFailure (file.getFullPathName() + " has " + juce::String (numChannels)
                              + " channels; only mono and stereo files are supported");
 
-    if (info.samplerate < lowestSampleRate || info.samplerate > highestSampleRate)
-        throw RenderFailure (cannotRead (file, "its sample rate of " + juce::String (info.samplerate)
+    if (sampleRate < lowestSampleRate || sampleRate > highestSampleRate)
+        throw RenderFailure (cannotRead (file, "its sample rate of " + juce::String (sampleRate)
                                                + " Hz is outside 8 kHz to 768 kHz"));
+}
+
+void AudioInput::openSoundFile()
+{
+    SF_VIRTUAL_IO io { lengthOf, seekIn, readFrom, refuseWrite, tellIn }; // copied by libsndfile
+    sound.reset (sf_open_virtual (&io, SFM_READ, &info, bytes.get()));
+
+    if (sound == nullptr)
+        throw RenderFailure (cannotRead (file, "not an audio file this program reads (" + juce::String (sf_strerror (nullptr)) + ")"));
 
     const auto format = decodedFormat (info.format & SF_FORMAT_SUBMASK);
 
@@ -97,11 +117,34 @@ AudioInput::AudioInput (const juce::File& inputFile)
 
     sampleFormat = *format;
     decodesIntegers = ! sampleFormat.isFloat;
+    sampleRate = info.samplerate;
+    numChannels = info.channels;
+    claimedLength = info.frames;
+}
+
+void AudioInput::openCompressed (InputContainer container)
+{
+    try
+    {
+        compressed = container == InputContainer::oggVorbis ? openVorbis (*bytes)
+                   : container == InputContainer::oggOpus   ? openOpus (*bytes)
+                                                            : openMpeg (*bytes);
+    }
+    catch (const DecodeError& error)
+    {
+        throw RenderFailure (cannotRead (file, error.what()));
+    }
+
+    sampleFormat = SampleFormat { 32, true };
+    decodesIntegers = false;
+    sampleRate = compressed->getSampleRate();
+    numChannels = compressed->getNumChannels();
+    claimedLength = compressed->getClaimedLength();
 }
 
 int AudioInput::read (juce::AudioBuffer<float>& buffer, int numFrames)
 {
-    const auto numChannels = static_cast<size_t> (info.channels);
+    const auto channels = static_cast<size_t> (numChannels);
     int total = 0;
 
     while (total < numFrames)
@@ -116,15 +159,15 @@ int AudioInput::read (juce::AudioBuffer<float>& buffer, int numFrames)
         }
 
         const auto count = std::min (numFrames - total, decodedFrames - nextFrame);
-        const auto first = static_cast<size_t> (nextFrame) * numChannels;
+        const auto first = static_cast<size_t> (nextFrame) * channels;
 
         // JUCE's readers scale by 1 / 0x7fffffff in float, which rounds to exactly 2^-31; scaled
         // here, in the one pass that spreads the channels.
         if (decodesIntegers)
-            deinterleave (integers.data() + first, numChannels, buffer, total, count, [] (int sample)
+            deinterleave (integers.data() + first, channels, buffer, total, count, [] (int sample)
                           { return static_cast<float> (sample) * (1.0f / static_cast<float> (0x7fffffff)); });
         else
-            deinterleave (decoded.data() + first, numChannels, buffer, total, count, [] (float sample) { return sample; });
+            deinterleave (decoded.data() + first, channels, buffer, total, count, [] (float sample) { return sample; });
 
         total += count;
         nextFrame += count;
@@ -137,17 +180,20 @@ int AudioInput::read (juce::AudioBuffer<float>& buffer, int numFrames)
     return total;
 }
 
-int AudioInput::decodeNext()
+sf_count_t AudioInput::decodeSome()
 {
-    if (ended)
-        return 0;
-
-    const auto numValues = static_cast<size_t> (framesPerDecode * info.channels);
-
-    if (decodesIntegers)
-        integers.resize (numValues);
-    else
-        decoded.resize (numValues);
+    if (compressed != nullptr)
+    {
+        try
+        {
+            return compressed->decode (decoded.data(), framesPerDecode);
+        }
+        catch (const DecodeError& error)
+        {
+            throw RenderFailure (cannotRead (file, "it cannot be decoded after frame " + juce::String (framesDecoded)
+                                                   + " (" + error.what() + ")"));
+        }
+    }
 
     const auto got = decodesIntegers ? sf_readf_int (sound.get(), integers.data(), framesPerDecode)
                                      : sf_readf_float (sound.get(), decoded.data(), framesPerDecode);
@@ -155,6 +201,23 @@ int AudioInput::decodeNext()
     if (sf_error (sound.get()) != SF_ERR_NO_ERROR)
         throw RenderFailure (cannotRead (file, "it cannot be decoded after frame " + juce::String (framesDecoded)
                                                + " (" + juce::String (sf_strerror (sound.get())) + ")"));
+
+    return got;
+}
+
+int AudioInput::decodeNext()
+{
+    if (ended)
+        return 0;
+
+    const auto numValues = static_cast<size_t> (framesPerDecode * numChannels);
+
+    if (decodesIntegers)
+        integers.resize (numValues);
+    else
+        decoded.resize (numValues);
+
+    const auto got = decodeSome();
 
     // A decoder may answer with less than asked before its end; only nothing at all is the end.
     if (got <= 0)
@@ -164,7 +227,7 @@ int AudioInput::decodeNext()
     }
 
     if (! decodesIntegers)
-        refuseUnrecordable (static_cast<size_t> (got) * static_cast<size_t> (info.channels));
+        refuseUnrecordable (static_cast<size_t> (got) * static_cast<size_t> (numChannels));
 
     framesDecoded += got;
     return static_cast<int> (got);
@@ -176,7 +239,7 @@ double AudioInput::storedValue (juce::int64 frame, int channel, float decoded) c
     if ((info.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE || ! std::isinf (decoded))
         return decoded;
 
-    std::vector<double> values (static_cast<size_t> (info.channels));
+    std::vector<double> values (static_cast<size_t> (numChannels));
 
     if (sf_seek (sound.get(), frame, SEEK_SET) != frame || sf_readf_double (sound.get(), values.data(), 1) != 1)
         return decoded;
@@ -197,8 +260,8 @@ void AudioInput::refuseUnrecordable (size_t numValues) const
         if (std::abs (sample) <= largestSample)
             continue;
 
-        const auto frame = framesDecoded + static_cast<juce::int64> (i / static_cast<size_t> (info.channels));
-        const auto channel = static_cast<int> (i % static_cast<size_t> (info.channels)) + 1;
+        const auto frame = framesDecoded + static_cast<juce::int64> (i / static_cast<size_t> (numChannels));
+        const auto channel = static_cast<int> (i % static_cast<size_t> (numChannels)) + 1;
         const auto stored = storedValue (frame, channel, sample);
         const auto what = std::isnan (stored) ? juce::String ("NaN")
                         : std::isinf (stored) ? juce::String ("an infinite sample")

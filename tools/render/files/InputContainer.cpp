@@ -1,7 +1,6 @@
 #include "files/InputContainer.h"
 
 #include "terminal/Failures.h"
-#include "files/OggPages.h"
 
 #include <sndfile.h>
 #include <unistd.h>
@@ -33,19 +32,25 @@ namespace
         return head;
     }
 
-    // An ID3v2 tag may stand before MPEG audio or FLAC; libsndfile skips one before any container.
-    // Its length, header and footer included, or 0.
+    // An ID3v2 tag, which taggers put before MPEG audio and FLAC and sometimes before anything:
+    // its length, header and footer included, or 0 when the head is none. The size is syncsafe,
+    // seven bits a byte; only version 4 has a footer.
     off_t id3TagLength (const Head& head)
     {
-        if (! head.has (0, "ID3") || head.size < 10)
+        if (! head.has (0, "ID3") || head.size < 10 || head.bytes[3] == 0xff || head.bytes[4] == 0xff)
             return 0;
 
         off_t size = 0;
 
         for (size_t i = 6; i < 10; ++i)
-            size = (size << 7) | (head.bytes[i] & 0x7f);
+        {
+            if (head.bytes[i] >= 0x80)
+                return 0;
 
-        const auto hasFooter = (head.bytes[5] & 0x10) != 0;
+            size = (size << 7) | head.bytes[i];
+        }
+
+        const auto hasFooter = head.bytes[3] == 4 && (head.bytes[5] & 0x10) != 0;
         return 10 + size + (hasFooter ? 10 : 0);
     }
 
@@ -59,19 +64,36 @@ namespace
         return layer <= 3;
     }
 
-    // The codec of an Ogg stream is named by the first packet of its first page.
-    juce::String oggCodecOf (const Head& head)
+    // The codec of an Ogg file is named by the first packet of one of the streams that begin it,
+    // each on a page of its own; a Skeleton stream, an index of the others, is passed over.
+    juce::String oggCodecOf (int descriptor, off_t offset)
     {
-        if (head.size < 27)
-            return {};
+        constexpr unsigned char beginsStream = 0x02;
 
-        const size_t packet = 27 + head.bytes[26];
+        for (;;)
+        {
+            const auto page = readHead (descriptor, offset);
 
-        if (head.has (packet, "\x01vorbis")) return "vorbis";
-        if (head.has (packet, "OpusHead")) return "opus";
-        if (head.has (packet, "\x7f" "FLAC")) return "Ogg FLAC";
-        if (head.has (packet, "Speex   ")) return "Ogg Speex";
-        return "Ogg of another codec";
+            if (page.size < 27 || ! page.has (0, "OggS") || (page.bytes[5] & beginsStream) == 0)
+                return "Ogg of another codec";
+
+            const size_t segments = page.bytes[26];
+            const auto packet = 27 + segments;
+
+            if (page.has (packet, "\x01vorbis")) return "vorbis";
+            if (page.has (packet, "OpusHead")) return "opus";
+            if (page.has (packet, "\x7f" "FLAC")) return "Ogg FLAC";
+            if (page.has (packet, "Speex   ")) return "Ogg Speex";
+            if (! page.has (packet, "fishead") || packet > page.size)
+                return "Ogg of another codec";
+
+            off_t length = static_cast<off_t> (packet);
+
+            for (size_t i = 0; i < segments; ++i)
+                length += page.bytes[27 + i];
+
+            offset += length;
+        }
     }
 
     // Containers libsndfile has and this program does not read, for a refusal by name.
@@ -97,6 +119,7 @@ namespace
         return "cannot read " + file.getFullPathName() + ": " + why + " (it reads " + readableContainers + ")";
     }
 
+    // The lossy containers are decoded by the reference decoders of their codecs, never by libsndfile.
     int majorFormatOf (InputContainer container)
     {
         switch (container)
@@ -107,9 +130,9 @@ namespace
             case InputContainer::aiff:      return SF_FORMAT_AIFF;
             case InputContainer::flac:      return SF_FORMAT_FLAC;
             case InputContainer::caf:       return SF_FORMAT_CAF;
-            case InputContainer::oggVorbis: return SF_FORMAT_OGG;
-            case InputContainer::oggOpus:   return SF_FORMAT_OGG;
-            case InputContainer::mpeg:      return SF_FORMAT_MPEG;
+            case InputContainer::oggVorbis:
+            case InputContainer::oggOpus:
+            case InputContainer::mpeg:      return 0;
         }
 
         return 0;
@@ -126,25 +149,29 @@ bool isMajorFormatOf (InputContainer container, int majorFormat)
     return majorFormat == majorFormatOf (container);
 }
 
-InputContainer identifyContainer (int descriptor, const juce::File& file)
+IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
 {
-    const auto start = readHead (descriptor, 0);
-    const auto tagLength = id3TagLength (start);
-    const auto head = tagLength > 0 ? readHead (descriptor, tagLength) : start;
+    off_t start = 0;
 
-    if (head.has (0, "RIFF") && head.has (8, "WAVE")) return InputContainer::wav;
-    if (head.has (0, "RF64") && head.has (8, "WAVE")) return InputContainer::rf64;
-    if (head.has (0, "riff") && head.has (24, "wave")) return InputContainer::w64;
-    if (head.has (0, "FORM") && (head.has (8, "AIFF") || head.has (8, "AIFC"))) return InputContainer::aiff;
-    if (head.has (0, "fLaC")) return InputContainer::flac;
-    if (head.has (0, "caff")) return InputContainer::caf;
+    for (off_t tag; (tag = id3TagLength (readHead (descriptor, start))) > 0;)
+        start += tag;
+
+    const auto head = readHead (descriptor, start);
+    const auto found = [start] (InputContainer container) { return IdentifiedInput { container, start }; };
+
+    if (head.has (0, "RIFF") && head.has (8, "WAVE")) return found (InputContainer::wav);
+    if (head.has (0, "RF64") && head.has (8, "WAVE")) return found (InputContainer::rf64);
+    if (head.has (0, "riff") && head.has (24, "wave")) return found (InputContainer::w64);
+    if (head.has (0, "FORM") && (head.has (8, "AIFF") || head.has (8, "AIFC"))) return found (InputContainer::aiff);
+    if (head.has (0, "fLaC")) return found (InputContainer::flac);
+    if (head.has (0, "caff")) return found (InputContainer::caf);
 
     if (head.has (0, "OggS"))
     {
-        const auto codec = oggCodecOf (head);
+        const auto codec = oggCodecOf (descriptor, start);
 
-        if (codec == "vorbis") return InputContainer::oggVorbis;
-        if (codec == "opus") return InputContainer::oggOpus;
+        if (codec == "vorbis") return found (InputContainer::oggVorbis);
+        if (codec == "opus") return found (InputContainer::oggOpus);
         throw RenderFailure (refusal (file, codec + " files are not read by this program"));
     }
 
@@ -159,18 +186,8 @@ InputContainer identifyContainer (int descriptor, const juce::File& file)
         if (layer == 1)
             throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
 
-        return InputContainer::mpeg;
+        return found (InputContainer::mpeg);
     }
 
     throw RenderFailure (refusal (file, "not an audio file this program reads"));
-}
-
-InputContainer checkBeforeDecoding (int descriptor, const juce::File& file)
-{
-    const auto container = identifyContainer (descriptor, file);
-
-    if (container == InputContainer::oggVorbis || container == InputContainer::oggOpus)
-        checkOggPages (descriptor, file);
-
-    return container;
 }

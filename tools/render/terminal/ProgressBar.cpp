@@ -50,7 +50,7 @@ void ProgressBar::show (double fraction)
     shownPercent = percent;
     const auto filled = percent * width / 100;
     const auto bar = std::string (static_cast<size_t> (filled), '#') + std::string (static_cast<size_t> (width - filled), '-');
-    // Through std::cerr, which keeps the terminal: stdio's stderr is pointed away from it, so that
-    // the decoders' own messages stay off the screen.
+    // Through std::cerr, as every other line the renderer prints, so that the bar and the lines
+    // that wipe it keep their order.
     std::cerr << "\r[" << bar << "] " << std::setw (3) << percent << "%" << std::flush;
 }
