@@ -122,6 +122,16 @@ namespace
 
         juce::String next() { return arguments[index++]; }
 
+        // The next argument for a parser, passing over the "--" that ends the options; false at the end.
+        bool nextArgument (juce::String& argument)
+        {
+            while (! atEnd())
+                if (! endsOptions (argument = next()))
+                    return true;
+
+            return false;
+        }
+
         // True for the "--" that ends the options, which is no argument of its own.
         bool endsOptions (const juce::String& argument)
         {
@@ -155,13 +165,8 @@ namespace
         PlotOptions plot;
         bool haveDirectory = false;
 
-        while (! reader.atEnd())
+        for (juce::String argument; reader.nextArgument (argument);)
         {
-            const auto argument = reader.next();
-
-            if (reader.endsOptions (argument))
-                continue;
-
             if (! reader.isOption (argument) || optionName (argument) != "--out")
                 throw UsageError ("plot does not take '" + argument + "'");
 
@@ -180,13 +185,8 @@ namespace
         DemoLoopOptions demoLoop;
         juce::StringArray files;
 
-        while (! reader.atEnd())
+        for (juce::String argument; reader.nextArgument (argument);)
         {
-            const auto argument = reader.next();
-
-            if (reader.endsOptions (argument))
-                continue;
-
             if (reader.isOption (argument) && argument == "--force")
                 demoLoop.force = true;
             else if (reader.isOption (argument))
@@ -318,13 +318,9 @@ namespace
         RenderArguments given;
         std::optional<juce::File> directory;
 
-        while (! reader.atEnd())
+        for (juce::String argument; reader.nextArgument (argument);)
         {
-            const auto argument = reader.next();
             const auto name = optionName (argument);
-
-            if (reader.endsOptions (argument))
-                continue;
 
             if (! reader.isOption (argument))
                 given.files.add (argument);
@@ -363,13 +359,8 @@ namespace
         std::optional<juce::File> directory;
         bool force = false;
 
-        while (! reader.atEnd())
+        for (juce::String argument; reader.nextArgument (argument);)
         {
-            const auto argument = reader.next();
-
-            if (reader.endsOptions (argument))
-                continue;
-
             if (! reader.isOption (argument))
                 files.add (argument);
             else if (optionName (argument) == "--out")
@@ -412,13 +403,9 @@ namespace
         juce::StringArray files;
         std::optional<juce::File> directory;
 
-        while (! reader.atEnd())
+        for (juce::String argument; reader.nextArgument (argument);)
         {
-            const auto argument = reader.next();
             const auto name = optionName (argument);
-
-            if (reader.endsOptions (argument))
-                continue;
 
             if (! reader.isOption (argument))
                 files.add (argument);
@@ -467,13 +454,8 @@ namespace
         RenderArguments given;
         auto& render = given.render;
 
-        while (! reader.atEnd())
+        for (juce::String argument; reader.nextArgument (argument);)
         {
-            const auto argument = reader.next();
-
-            if (reader.endsOptions (argument))
-                continue;
-
             if (reader.isOption (argument))
                 parseRenderOption (reader, argument, given);
             else
