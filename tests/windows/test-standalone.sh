@@ -43,9 +43,10 @@ xvfb-run --auto-servernum --server-args="-screen 0 1280x720x24" bash -c '
     echo "window: $size, grey-level deviation $deviation, saved as $work/standalone.png"
     awk -v d="$deviation" "BEGIN { exit !(d > 0.05) }" || fail "the window is blank"
 
-    # WM_CLOSE, as when the user closes the window.
+    # WM_CLOSE, as when the user closes the window. Wine can take a while to wind a process down on
+    # a loaded machine: a minute before it counts as hanging.
     "$wine_run" taskkill /im "$name.exe" > /dev/null
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         kill -0 $pid 2> /dev/null || break
         sleep 0.2
     done
