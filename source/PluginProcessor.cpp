@@ -9,6 +9,30 @@ namespace
 {
     // How often the message thread looks for a new oversampling choice: well inside a tenth of a second.
     constexpr int latencyCheckMilliseconds = 20;
+
+    // JUCE's float parameter of a row, optionally discrete: the two answers from which a VST3 host
+    // learns the steps. JUCE's own says continuous, and counts no steps even with an interval.
+    class FloatParameter final : public juce::AudioParameterFloat
+    {
+    public:
+        FloatParameter (const ParameterFacts& facts, bool isDiscreteParameter, const juce::AudioParameterFloatAttributes& attributes)
+            : juce::AudioParameterFloat (juce::ParameterID { facts.id, 1 }, facts.name,
+                                         juce::NormalisableRange<float> (facts.start, facts.end, facts.interval, 1.0f),
+                                         facts.defaultValue, attributes),
+              discrete (isDiscreteParameter)
+        {
+        }
+
+        bool isDiscrete() const override { return discrete; }
+
+        int getNumSteps() const override
+        {
+            return discrete ? juce::RangedAudioParameter::getNumSteps() : juce::AudioProcessorParameter::getNumSteps();
+        }
+
+    private:
+        const bool discrete;
+    };
 }
 
 HalvekAudioProcessor::HalvekAudioProcessor()
@@ -49,12 +73,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout HalvekAudioProcessor::create
                          .withValueFromStringFunction ([&names] (const juce::String& text) { return ParameterText::toChoice (text, names); });
     };
 
+    // VST3 hosts draw a stepped control only for a discrete parameter. JUCE's LV2 Turtle would add
+    // scale points of its own (at normalised values) for one, beside the bundle's right ones.
+    const auto discrete = [this] (const ParameterFacts& facts) { return facts.isChoice() && wrapperType != wrapperType_LV2; };
+
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
     for (const auto& facts : parameterTable)
-        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { facts.id, 1 }, facts.name,
-                                                                           juce::NormalisableRange<float> (facts.start, facts.end, facts.interval, 1.0f),
-                                                                           facts.defaultValue, textFunctions (facts)));
+        parameters.push_back (std::make_unique<FloatParameter> (facts, discrete (facts), textFunctions (facts)));
 
     return { parameters.begin(), parameters.end() };
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -183,6 +184,12 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
             EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
             EXPECT_EQ (parameter->getText (0.0f, 100), expected.startText);
             EXPECT_EQ (parameter->getText (1.0f, 100), expected.endText);
+
+            // The modes come in steps, one a mode, so generic views offer the modes and no slider.
+            const auto& modes = expected.facts.choiceNames;
+            const auto numModes = (int) std::count_if (modes.begin(), modes.end(), [] (const char* mode) { return mode != nullptr; });
+            EXPECT_EQ (parameter->isDiscrete(), expected.facts.isChoice());
+            EXPECT_EQ (parameter->getNumSteps(), expected.facts.isChoice() ? numModes : juce::AudioProcessor::getDefaultNumParameterSteps());
         }
         else
         {
