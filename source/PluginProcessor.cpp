@@ -117,11 +117,18 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         oversamplers[i] = std::move (oversampler);
     }
 
+    largestLatency = 0;
+
     for (size_t choice = 0; choice < latencyOfChoice.size(); ++choice)
     {
         const auto k = oversamplingFactors[choice];
         latencyOfChoice[choice] = k > 0 ? static_cast<int> (oversamplers[(size_t) k - 1]->getLatencyInSamples()) : 0;
+        largestLatency = juce::jmax (largestLatency, latencyOfChoice[choice].load());
     }
+
+    // Sized for the longest latency here, so that no choice makes it grow on the audio thread.
+    bypassDelay.setMaximumDelayInSamples (largestLatency);
+    bypassDelay.prepare (spec);
 
     constexpr int largestFactor = 16;
     engine.prepare (spec, largestFactor * maxBlock);
@@ -153,7 +160,9 @@ void HalvekAudioProcessor::releaseResources()
 {
 }
 
-void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+// The buffer's first outputs, those without an input cleared. Empty when there is nothing safe to
+// run, before preparation or with more channels than prepared: the audio then passes as it came.
+juce::dsp::AudioBlock<float> HalvekAudioProcessor::playableChannels (juce::AudioBuffer<float>& buffer)
 {
     const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
@@ -162,16 +171,55 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = ins; channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    // Before preparation, or with more channels than prepared, there is nothing safe to run.
     if (numSamples <= 0 || preparedBlockSize == 0 || outs > preparedChannels || outs > buffer.getNumChannels())
+        return {};
+
+    return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
+}
+
+void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto block = playableChannels (buffer);
+
+    if (block.getNumSamples() == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
+    rememberForBypass (block);
 
-    const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
     const auto choice = currentChoice();
 
     forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
+}
+
+// Hosts call this instead of processBlock while their bypass is on.
+void HalvekAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    auto block = playableChannels (buffer);
+
+    if (block.getNumSamples() == 0)
+        return;
+
+    bypassDelay.setDelay (static_cast<float> (latencyOfChoice[(size_t) currentChoice()].load()));
+    bypassDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+// Only the newest samples can reach a bypassed block; older ones would be overwritten first.
+void HalvekAudioProcessor::rememberForBypass (const juce::dsp::AudioBlock<float>& input)
+{
+    const auto numSamples = input.getNumSamples();
+    const auto start = numSamples - juce::jmin (numSamples, static_cast<size_t> (largestLatency));
+
+    for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
+    {
+        const auto* samples = input.getChannelPointer (channel);
+
+        for (auto i = start; i < numSamples; ++i)
+        {
+            bypassDelay.pushSample (static_cast<int> (channel), samples[i]);
+            bypassDelay.popSample (static_cast<int> (channel)); // keeps reading in step with writing
+        }
+    }
 }
 
 void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)

@@ -21,7 +21,9 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -56,6 +58,8 @@ public:
 
 private:
     int currentChoice() const;
+    juce::dsp::AudioBlock<float> playableChannels (juce::AudioBuffer<float>&);
+    void rememberForBypass (const juce::dsp::AudioBlock<float>& input);
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
     void reportLatency();
     void timerCallback() override;
@@ -66,6 +70,11 @@ private:
     // The latency each choice plays with, known from preparation on; atomic because the message
     // thread reads it while another thread may be preparing. Zero until prepared.
     std::array<std::atomic<int>, 5> latencyOfChoice {};
+
+    // Bypassed audio leaves as late as processed audio would: delayed by the latency in use. It
+    // hears every block, bypassed or not, so a switch either way keeps the timing.
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
+    int largestLatency = 0;
 
     // What the last preparation allowed for; blocks outside it are sliced or passed through.
     int preparedBlockSize = 0;

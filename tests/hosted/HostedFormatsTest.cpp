@@ -4,6 +4,7 @@
 #include "AudioChecks.h"
 #include "HostTestSetup.h"
 #include "Parameters.h"
+#include "TestSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,50 @@ TEST_P (HostedFormat, ReportsTheLatencyOfTheOversamplingChoiceInUse)
         SCOPED_TRACE (choice);
         oversample->setValueNotifyingHost ((float) choice / 4.0f);
         EXPECT_TRUE (playUntilLatencyIs (*plugin, reference.latencies[(size_t) choice])) << "reports " << plugin->getLatencySamples();
+    }
+}
+
+// With the host's bypass on, the audio leaves as late as the latency the host compensates for, so a
+// bypassed track stays in time with the rest of the mix; switched either way between blocks.
+TEST_P (HostedFormat, BypassDelaysTheAudioByTheReportedLatencyAtEveryOversampling)
+{
+    const auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    auto* oversample = findParameter (*plugin, "Oversample");
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (oversample, nullptr);
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_EQ (reference.latencies.size(), 5u);
+
+    const bool bypassedBlocks[] { false, true, true, false, true };
+    const auto input = test::makeSignal (2, (int) std::size (bypassedBlocks) * blockSize);
+
+    for (int choice = 0; choice <= 4; ++choice)
+    {
+        SCOPED_TRACE ("choice " + juce::String (choice));
+        bypass->setValueNotifyingHost (0.0f);
+        oversample->setValueNotifyingHost ((float) choice / 4.0f);
+        ASSERT_TRUE (playUntilLatencyIs (*plugin, reference.latencies[(size_t) choice])) << "reports " << plugin->getLatencySamples();
+        const auto latency = plugin->getLatencySamples();
+
+        juce::AudioBuffer<float> audio;
+        audio.makeCopyOf (input);
+        juce::MidiBuffer midi;
+        int mismatches = 0;
+
+        for (int block = 0; block < (int) std::size (bypassedBlocks); ++block)
+        {
+            const auto start = block * blockSize;
+            bypass->setValueNotifyingHost (bypassedBlocks[block] ? 1.0f : 0.0f);
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, blockSize);
+            plugin->processBlock (view, midi);
+
+            for (int i = start; bypassedBlocks[block] && i < start + blockSize; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                    mismatches += audio.getSample (channel, i) == input.getSample (channel, i - latency) ? 0 : 1;
+        }
+
+        EXPECT_EQ (mismatches, 0) << "bypassed samples out of place at a latency of " << latency;
     }
 }
 
