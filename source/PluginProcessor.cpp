@@ -117,7 +117,7 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         oversamplers[i] = std::move (oversampler);
     }
 
-    largestLatency = 0;
+    auto largestLatency = 0;
 
     for (size_t choice = 0; choice < latencyOfChoice.size(); ++choice)
     {
@@ -127,8 +127,7 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     }
 
     // Sized for the longest latency here, so that no choice makes it grow on the audio thread.
-    bypassDelay.setMaximumDelayInSamples (largestLatency);
-    bypassDelay.prepare (spec);
+    bypassDelay.prepare (numChannels, largestLatency);
 
     constexpr int largestFactor = 16;
     engine.prepare (spec, largestFactor * maxBlock);
@@ -185,7 +184,7 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
 
     juce::ScopedNoDenormals noDenormals;
-    rememberForBypass (block);
+    bypassDelay.remember (block);
 
     const auto choice = currentChoice();
 
@@ -195,31 +194,12 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 // Hosts call this instead of processBlock while their bypass is on.
 void HalvekAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    auto block = playableChannels (buffer);
+    const auto block = playableChannels (buffer);
 
     if (block.getNumSamples() == 0)
         return;
 
-    bypassDelay.setDelay (static_cast<float> (latencyOfChoice[(size_t) currentChoice()].load()));
-    bypassDelay.process (juce::dsp::ProcessContextReplacing<float> (block));
-}
-
-// Only the newest samples can reach a bypassed block; older ones would be overwritten first.
-void HalvekAudioProcessor::rememberForBypass (const juce::dsp::AudioBlock<float>& input)
-{
-    const auto numSamples = input.getNumSamples();
-    const auto start = numSamples - juce::jmin (numSamples, static_cast<size_t> (largestLatency));
-
-    for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
-    {
-        const auto* samples = input.getChannelPointer (channel);
-
-        for (auto i = start; i < numSamples; ++i)
-        {
-            bypassDelay.pushSample (static_cast<int> (channel), samples[i]);
-            bypassDelay.popSample (static_cast<int> (channel)); // keeps reading in step with writing
-        }
-    }
+    bypassDelay.delay (block, latencyOfChoice[(size_t) currentChoice()]);
 }
 
 void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BypassDelay.h"
 #include "CorvaneMasteringTapeSaturator.h"
 #include "lanes/LaneOversampler.h"
 
@@ -59,7 +60,6 @@ public:
 private:
     int currentChoice() const;
     juce::dsp::AudioBlock<float> playableChannels (juce::AudioBuffer<float>&);
-    void rememberForBypass (const juce::dsp::AudioBlock<float>& input);
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
     void reportLatency();
     void timerCallback() override;
@@ -71,10 +71,9 @@ private:
     // thread reads it while another thread may be preparing. Zero until prepared.
     std::array<std::atomic<int>, 5> latencyOfChoice {};
 
-    // Bypassed audio leaves as late as processed audio would: delayed by the latency in use. It
-    // hears every block, bypassed or not, so a switch either way keeps the timing.
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
-    int largestLatency = 0;
+    // With the host's bypass on, the audio leaves as late as it would processed: delayed by the
+    // latency of the choice in use. Sized at preparation for the longest.
+    BypassDelay bypassDelay;
 
     // What the last preparation allowed for; blocks outside it are sliced or passed through.
     int preparedBlockSize = 0;
