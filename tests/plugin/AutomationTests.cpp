@@ -2,6 +2,7 @@
 // stepping, colour and oversampling switches do not click, a glide that has landed leaves the
 // samples a constant setting gives, and preparation starts at the values in force.
 
+#include "AudioChecks.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,6 @@ namespace
         float from, to;
     };
 
-    juce::AudioBuffer<float> steady (int numSamples, float level = 0.5f)
-    {
-        juce::AudioBuffer<float> buffer (2, numSamples);
-        for (int channel = 0; channel < 2; ++channel)
-            juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), level, numSamples);
-        return buffer;
-    }
-
-    juce::AudioBuffer<float> sine (int numSamples, double sampleRate, double frequency = 100.0)
-    {
-        juce::AudioBuffer<float> buffer (2, numSamples);
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
-        return buffer;
-    }
-
     // Runs the buffer in blocks, calling beforeBlock (first sample of the block) ahead of each.
     void play (HalvekAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize,
                const std::function<void (int)>& beforeBlock)
@@ -46,26 +30,6 @@ namespace
                                            juce::jmin (blockSize, buffer.getNumSamples() - start));
             processor.processBlock (view, midi);
         }
-    }
-
-    // The largest change of level from one sample to the next, in decibels, of a signal that stays
-    // away from zero.
-    float largestStepInDecibels (const juce::AudioBuffer<float>& buffer, int from = 1)
-    {
-        float largest = 0.0f;
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = juce::jmax (1, from); i < buffer.getNumSamples(); ++i)
-                largest = juce::jmax (largest, std::abs (juce::Decibels::gainToDecibels (buffer.getSample (channel, i) / buffer.getSample (channel, i - 1))));
-        return largest;
-    }
-
-    float largestJump (const juce::AudioBuffer<float>& buffer, int from, int to)
-    {
-        float largest = 0.0f;
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = juce::jmax (1, from); i < to; ++i)
-                largest = juce::jmax (largest, std::abs (buffer.getSample (channel, i) - buffer.getSample (channel, i - 1)));
-        return largest;
     }
 
     void prepare (HalvekAudioProcessor& processor, double sampleRate, int blockSize, const std::map<juce::String, float>& values)
@@ -89,14 +53,14 @@ TEST (Automation, HostRampsOfOutputAndDriveGlideWithoutSteps)
 
                 // Over two seconds, then held, as a host's automation lane moves it.
                 const auto rampLength = 2.0 * sampleRate;
-                auto buffer = steady (static_cast<int> (rampLength + 0.5 * sampleRate));
+                auto buffer = test::steadySignal (static_cast<int> (rampLength + 0.5 * sampleRate));
                 play (processor, buffer, blockSize, [&] (int start)
                 {
                     const auto progress = (float) juce::jmin (1.0, start / rampLength);
                     test::setPlain (processor.valueTreeState, ramp.id, ramp.from + progress * (ramp.to - ramp.from));
                 });
 
-                EXPECT_LE (largestStepInDecibels (buffer), largestStep)
+                EXPECT_LE (test::largestStepInDecibels (buffer), largestStep)
                     << ramp.id << " at " << sampleRate << " Hz in blocks of " << blockSize;
             }
 }
@@ -131,7 +95,7 @@ TEST (Automation, ColourAndOversampleSwitchesDoNotClick)
         HalvekAudioProcessor processor;
         prepare (processor, sampleRate, blockSize, { { colorID, change.colour }, { change.id, (float) change.from } });
 
-        auto buffer = sine (2 * half, sampleRate);
+        auto buffer = test::sineSignal (2 * half, sampleRate);
         static_assert (half % blockSize == 0);
         play (processor, buffer, blockSize, [&] (int start)
         {
@@ -140,8 +104,8 @@ TEST (Automation, ColourAndOversampleSwitchesDoNotClick)
         });
 
         // The signal's own largest step, before the switch and after it.
-        const auto own = juce::jmax (largestJump (buffer, settled, half), largestJump (buffer, 2 * half - 12000, 2 * half));
-        EXPECT_LE (largestJump (buffer, settled, 2 * half), 3.0f * own) << change.id << " " << change.from << " -> " << change.to;
+        const auto own = juce::jmax (test::largestJump (buffer, settled, half), test::largestJump (buffer, 2 * half - 12000, 2 * half));
+        EXPECT_LE (test::largestJump (buffer, settled, 2 * half), 3.0f * own) << change.id << " " << change.from << " -> " << change.to;
     }
 }
 
@@ -155,7 +119,7 @@ TEST (Automation, AChangeMidGlideTurnsBackFromWhereTheGlideStood)
     prepare (processor, sampleRate, blockSize, values);
 
     // Down by 12 dB, and back up half way through that glide: 10 ms, the middle of its 20 ms.
-    auto buffer = steady (9600);
+    auto buffer = test::steadySignal (9600);
     play (processor, buffer, blockSize, [&] (int start)
     {
         if (start == 960)
@@ -166,12 +130,12 @@ TEST (Automation, AChangeMidGlideTurnsBackFromWhereTheGlideStood)
 
     HalvekAudioProcessor constant;
     prepare (constant, sampleRate, blockSize, values);
-    auto expected = steady (9600);
+    auto expected = test::steadySignal (9600);
     test::processInBlocks (constant, expected, blockSize);
 
     const auto lowest = juce::Decibels::gainToDecibels (buffer.findMinMax (0, 0, 9600).getStart() / expected.getSample (0, 0));
     EXPECT_NEAR (lowest, -6.0f, 0.5f) << "the glide did not turn back half way down";
-    EXPECT_LE (largestStepInDecibels (buffer), 0.02f);
+    EXPECT_LE (test::largestStepInDecibels (buffer), 0.02f);
 
     // Landed, the gain is the constant setting's to the bit.
     juce::AudioBuffer<float> landed (buffer.getArrayOfWritePointers(), 2, 4800, 4800);
@@ -232,7 +196,7 @@ TEST (Automation, ThousandsOfSwitchesASecondStayFiniteAndWithoutClicks)
     prepare (processor, sampleRate, blockSize, { { colorID, 0.0f } });
 
     juce::Random random (11);
-    auto buffer = sine (48000, sampleRate);
+    auto buffer = test::sineSignal (48000, sampleRate);
     play (processor, buffer, blockSize, [&] (int start)
     {
         if (start < 6000)
@@ -246,6 +210,6 @@ TEST (Automation, ThousandsOfSwitchesASecondStayFiniteAndWithoutClicks)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "sample " << i;
 
-    const auto own = largestJump (buffer, 1000, 6000);
-    EXPECT_LE (largestJump (buffer, 1000, buffer.getNumSamples()), 3.0f * own);
+    const auto own = test::largestJump (buffer, 1000, 6000);
+    EXPECT_LE (test::largestJump (buffer, 1000, buffer.getNumSamples()), 3.0f * own);
 }
