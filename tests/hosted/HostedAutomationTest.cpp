@@ -2,6 +2,7 @@
 // Output glides without zipper, Color and Oversample switch without a click.
 
 #include "AudioChecks.h"
+#include "PlayInBlocks.h"
 #include "HostTestSetup.h"
 
 #include <gtest/gtest.h>
@@ -9,21 +10,6 @@
 namespace
 {
     constexpr double sampleRate = 48000.0;
-
-    // Plays the buffer in blocks, calling beforeBlock (first sample of the block) ahead of each.
-    template <typename BeforeBlock>
-    void play (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& buffer, int blockSize, BeforeBlock&& beforeBlock)
-    {
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            beforeBlock (start);
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                           juce::jmin (blockSize, buffer.getNumSamples() - start));
-            plugin.processBlock (view, midi);
-        }
-    }
 }
 
 class HostedAutomation : public ::testing::TestWithParam<juce::String>
@@ -55,7 +41,7 @@ TEST_P (HostedAutomation, AnOutputFadeHasNoZipper)
 
     const auto rampLength = 2.0 * sampleRate;
     auto audio = test::steadySignal ((int) (2.5 * sampleRate));
-    play (*plugin, audio, blockSize, [&] (int start) { output->setValueNotifyingHost (0.5f - 0.5f * (float) juce::jmin (1.0, start / rampLength)); });
+    test::playInBlocks (*plugin, audio, blockSize, [&] (int start) { output->setValueNotifyingHost (0.5f - 0.5f * (float) juce::jmin (1.0, start / rampLength)); });
 
     EXPECT_LE (test::largestStepInDecibels (audio), 0.02f);
     EXPECT_NEAR (juce::Decibels::gainToDecibels (audio.getSample (0, audio.getNumSamples() - 1) / audio.getSample (0, 0)), -24.0f, 0.01f)
@@ -76,7 +62,7 @@ TEST_P (HostedAutomation, ColorAndOversampleSwitchesDoNotClick)
 
     const auto stepLength = blocksPerStep * blockSize;
     auto audio = test::sineSignal ((int) std::size (steps) * stepLength + stepLength, sampleRate);
-    play (*plugin, audio, blockSize, [&] (int start)
+    test::playInBlocks (*plugin, audio, blockSize, [&] (int start)
     {
         if (start % stepLength == 0 && start / stepLength >= 1)
             if (auto* parameter = findParameter (*plugin, steps[start / stepLength - 1].name))

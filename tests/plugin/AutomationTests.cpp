@@ -3,11 +3,13 @@
 // samples a constant setting gives, and preparation starts at the values in force.
 
 #include "AudioChecks.h"
+#include "PlayInBlocks.h"
 #include "ProcessorFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace
 {
@@ -16,21 +18,6 @@ namespace
         const juce::String& id;
         float from, to;
     };
-
-    // Runs the buffer in blocks, calling beforeBlock (first sample of the block) ahead of each.
-    void play (HalvekAudioProcessor& processor, juce::AudioBuffer<float>& buffer, int blockSize,
-               const std::function<void (int)>& beforeBlock)
-    {
-        juce::MidiBuffer midi;
-
-        for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-        {
-            beforeBlock (start);
-            juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                           juce::jmin (blockSize, buffer.getNumSamples() - start));
-            processor.processBlock (view, midi);
-        }
-    }
 
     void prepare (HalvekAudioProcessor& processor, double sampleRate, int blockSize, const std::map<juce::String, float>& values)
     {
@@ -54,7 +41,7 @@ TEST (Automation, HostRampsOfOutputAndDriveGlideWithoutSteps)
                 // Over two seconds, then held, as a host's automation lane moves it.
                 const auto rampLength = 2.0 * sampleRate;
                 auto buffer = test::steadySignal (static_cast<int> (rampLength + 0.5 * sampleRate));
-                play (processor, buffer, blockSize, [&] (int start)
+                test::playInBlocks (processor, buffer, blockSize, [&] (int start)
                 {
                     const auto progress = (float) juce::jmin (1.0, start / rampLength);
                     test::setPlain (processor.valueTreeState, ramp.id, ramp.from + progress * (ramp.to - ramp.from));
@@ -97,7 +84,7 @@ TEST (Automation, ColourAndOversampleSwitchesDoNotClick)
 
         auto buffer = test::sineSignal (2 * half, sampleRate);
         static_assert (half % blockSize == 0);
-        play (processor, buffer, blockSize, [&] (int start)
+        test::playInBlocks (processor, buffer, blockSize, [&] (int start)
         {
             if (start == half)
                 test::setPlain (processor.valueTreeState, change.id, (float) change.to);
@@ -120,7 +107,7 @@ TEST (Automation, AChangeMidGlideTurnsBackFromWhereTheGlideStood)
 
     // Down by 12 dB, and back up half way through that glide: 10 ms, the middle of its 20 ms.
     auto buffer = test::steadySignal (9600);
-    play (processor, buffer, blockSize, [&] (int start)
+    test::playInBlocks (processor, buffer, blockSize, [&] (int start)
     {
         if (start == 960)
             test::setPlain (processor.valueTreeState, outputID, -12.0f);
@@ -197,7 +184,7 @@ TEST (Automation, ThousandsOfSwitchesASecondStayFiniteAndWithoutClicks)
 
     juce::Random random (11);
     auto buffer = test::sineSignal (48000, sampleRate);
-    play (processor, buffer, blockSize, [&] (int start)
+    test::playInBlocks (processor, buffer, blockSize, [&] (int start)
     {
         if (start < 6000)
             return;
