@@ -299,9 +299,9 @@ Shows the list of commands, or COMMAND's page: the same as corvane-render
 
         return text + "\ncorvane-render --version prints the version; corvane-render --help-all\n"
                       "prints every command's help, as the man page has it.\n\n"
-                      "The documents, installed with the package in\n"
-                      "/usr/share/doc/corvane-mastering-tape-saturator/: renderer.md (every option,\n"
-                      "the figures, the workbench), catalogue.md and colour-oversampling.md.\n";
+                      "The documents, installed by the package in\n"
+                      "/usr/share/doc/corvane-mastering-tape-saturator/docs/: renderer.md (every\n"
+                      "option, the figures, the workbench), catalogue.md, colour-oversampling.md.\n";
     }
 
     // A command's page on its own, or as a part of the whole text, where each part's headings name
