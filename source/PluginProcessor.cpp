@@ -1,6 +1,5 @@
 #include "PluginProcessor.h"
 
-#include "BlockSlices.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateRestore.h"
@@ -132,6 +131,8 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     constexpr int largestFactor = 16;
     engine.prepare (spec, largestFactor * maxBlock);
     updateParameters();
+    oversamplingSwitch.prepare (sampleRate);
+    warmUpBuffer.setSize (numChannels, maxBlock);
 
     preparedBlockSize = maxBlock;
     preparedChannels = numChannels;
@@ -186,9 +187,25 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     juce::ScopedNoDenormals noDenormals;
     bypassDelay.remember (block);
 
-    const auto choice = currentChoice();
+    oversamplingSwitch.run (
+        block, preparedBlockSize, currentChoice(), [this] (juce::dsp::AudioBlock<float> slice, int choice) { processSlice (slice, choice); },
+        [this] (juce::dsp::AudioBlock<float> slice, int choice)
+        {
+            if (const auto k = oversamplingFactors[static_cast<size_t> (choice)]; k > 0)
+            {
+                auto& oversampler = *oversamplers[static_cast<size_t> (k - 1)];
+                oversampler.processSamplesUp (slice);
+                auto scratch = juce::dsp::AudioBlock<float> (warmUpBuffer).getSubsetChannelBlock (0, slice.getNumChannels())
+                                                                          .getSubBlock (0, slice.getNumSamples());
+                oversampler.processSamplesDown (scratch);
+            }
+        },
+        [this] (int choice) { engine.setRateFactor (rateFactorOf (choice)); });
+}
 
-    forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
+int HalvekAudioProcessor::rateFactorOf (int choice) const
+{
+    return 1 << oversamplingFactors[static_cast<size_t> (choice)];
 }
 
 // Hosts call this instead of processBlock while their bypass is on.

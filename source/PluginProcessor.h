@@ -2,6 +2,7 @@
 
 #include "BypassDelay.h"
 #include "CorvaneMasteringTapeSaturator.h"
+#include "OversamplingSwitch.h"
 #include "lanes/LaneOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -60,12 +61,15 @@ public:
 private:
     int currentChoice() const;
     juce::dsp::AudioBlock<float> playableChannels (juce::AudioBuffer<float>&);
+    int rateFactorOf (int choice) const;
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
     void reportLatency();
     void timerCallback() override;
 
     const std::array<int, 5> oversamplingFactors { 0, 1, 2, 3, 4 };
     std::array<std::unique_ptr<LaneOversampler>, 4> oversamplers;
+    OversamplingSwitch oversamplingSwitch;
+    juce::AudioBuffer<float> warmUpBuffer;
 
     // The latency each choice plays with, known from preparation on; atomic because the message
     // thread reads it while another thread may be preparing. Zero until prepared.

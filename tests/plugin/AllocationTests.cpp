@@ -162,8 +162,11 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
         {
             for (int colour = 0; colour < 4; ++colour)
             {
+                // Every change starts a glide or a fade, so their paths run too.
                 settings.oversample = static_cast<float> (choice);
                 settings.colour = static_cast<float> (colour);
+                settings.output = colour % 2 == 0 ? -6.0f : 0.0f;
+                settings.drive = blockSize % 2 == 0 ? 12.0f : 3.0f;
                 settings.applyTo (processor);
 
                 // The host's bypass switched on and off between blocks.
