@@ -4,6 +4,7 @@
 #include "AudioChecks.h"
 #include "HostTestSetup.h"
 #include "Parameters.h"
+#include "PlayInBlocks.h"
 #include "TestSignal.h"
 
 #include <gtest/gtest.h>
@@ -261,20 +262,14 @@ TEST_P (HostedFormat, BypassDelaysTheAudioByTheReportedLatencyAtEveryOversamplin
 
         juce::AudioBuffer<float> audio;
         audio.makeCopyOf (input);
-        juce::MidiBuffer midi;
+        test::playInBlocks (*plugin, audio, blockSize,
+                            [&] (int start) { bypass->setValueNotifyingHost (bypassedBlocks[start / blockSize] ? 1.0f : 0.0f); });
+
         int mismatches = 0;
 
-        for (int block = 0; block < (int) std::size (bypassedBlocks); ++block)
-        {
-            const auto start = block * blockSize;
-            bypass->setValueNotifyingHost (bypassedBlocks[block] ? 1.0f : 0.0f);
-            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, blockSize);
-            plugin->processBlock (view, midi);
-
-            for (int i = start; bypassedBlocks[block] && i < start + blockSize; ++i)
-                for (int channel = 0; channel < 2; ++channel)
-                    mismatches += audio.getSample (channel, i) == input.getSample (channel, i - latency) ? 0 : 1;
-        }
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int channel = 0; bypassedBlocks[i / blockSize] && channel < 2; ++channel)
+                mismatches += audio.getSample (channel, i) == input.getSample (channel, i - latency) ? 0 : 1;
 
         EXPECT_EQ (mismatches, 0) << "bypassed samples out of place at a latency of " << latency;
     }

@@ -192,7 +192,7 @@ namespace
     // shorter than any latency, so that a bypassed block starts from audio a played block heard.
     struct HostBlock { int length; bool bypassed; };
     const HostBlock toggledBlocks[] { { 200, false }, { 3, true }, { 97, true }, { 64, false }, { 5, false },
-                                      { 128, true }, { 1, false }, { 2, true }, { 256, true }, { 40, false } };
+                                      { 128, true }, { 1, false }, { 2, true }, { 256, true }, { 240, false } };
 
     void play (HalvekAudioProcessor& processor, juce::AudioBuffer<float>& audio)
     {
@@ -250,12 +250,17 @@ namespace
 
             EXPECT_EQ (mismatches, 0);
 
-            // The first played block, past the oversampler's start, is nearest the input at the same delay.
-            const auto atLatency = errorAtLag (played, input, latency, 100, 200);
-            EXPECT_LT (atLatency, errorAtLag (played, input, latency + 1, 100, 200));
+            // Played blocks, past the oversampler's start and past the return from bypass, are
+            // nearest the input at the same delay.
+            for (const auto [from, to] : { std::pair { 100, 200 }, std::pair { start - 140, start } })
+            {
+                SCOPED_TRACE ("samples " + juce::String (from) + " to " + juce::String (to));
+                const auto atLatency = errorAtLag (played, input, latency, from, to);
+                EXPECT_LT (atLatency, errorAtLag (played, input, latency + 1, from, to));
 
-            if (latency > 0)
-                EXPECT_LT (atLatency, errorAtLag (played, input, latency - 1, 100, 200));
+                if (latency > 0)
+                    EXPECT_LT (atLatency, errorAtLag (played, input, latency - 1, from, to));
+            }
         }
     }
 
