@@ -75,7 +75,7 @@ private:
     // thread reads it while another thread may be preparing. Zero until prepared.
     std::array<std::atomic<int>, 5> latencyOfChoice {};
 
-    // With the host's bypass on, the audio leaves as late as it would processed: delayed by the
+    // With the host's bypass on, the audio leaves as late as processed audio does: delayed by the
     // latency of the choice in use. Sized at preparation for the longest.
     BypassDelay bypassDelay;
 
