@@ -2,6 +2,7 @@
 // names at the file system's limit, names that are not UTF-8, operands that look like options,
 // the input under another name, and a stop by signal.
 
+#include "FolderListing.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
 
@@ -24,32 +25,6 @@ namespace
 {
     // The longest name ext4, XFS and tmpfs take.
     const std::string longName = std::string (251, 'n') + ".wav";
-
-    // What a name in the folder is, by lstat: "file:<size>", "link", "fifo", "folder" or "missing".
-    std::string kindOf (const std::string& path)
-    {
-        struct stat status {};
-
-        if (::lstat (path.c_str(), &status) != 0) return "missing";
-        if (S_ISLNK (status.st_mode)) return "link";
-        if (S_ISFIFO (status.st_mode)) return "fifo";
-        if (S_ISDIR (status.st_mode)) return "folder";
-        if (S_ISCHR (status.st_mode)) return "device";
-        return "file:" + std::to_string (status.st_size);
-    }
-
-    // By name as bytes: JUCE's listing would garble the names that are not UTF-8.
-    using Listing = std::map<std::string, std::string>;
-
-    Listing listing (const std::string& folder)
-    {
-        Listing names;
-
-        for (const auto& entry : std::filesystem::directory_iterator (folder))
-            names[entry.path().filename()] = kindOf (entry.path());
-
-        return names;
-    }
 
     std::string contentsOf (const std::string& path)
     {
@@ -102,6 +77,7 @@ namespace
             file ("deep.state").replaceWithData (deep.getData(), deep.getSize());
             juce::MemoryBlock big ((1 << 20) + 1, true);
             file ("big.state").replaceWithData (big.getData(), big.getSize());
+            file ("limit.state").replaceWithData (big.getData(), big.getSize() - 1);
         }
 
         // Any name, as bytes: the folder's own name is plain ASCII.
@@ -153,6 +129,7 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
         { { "@in.wav", "@out.wav", "--state", "@fifo.wav" }, 1, "fifo.wav: it is a FIFO", {} },
         { { "@in.wav", "@out.wav", "--state", "@folder.wav" }, 1, "folder.wav: it is a folder", {} },
         { { "@in.wav", "@out.wav", "--state", "@big.state" }, 1, "big.state: it is larger than 1 MiB", {} },
+        { { "@in.wav", "@out.wav", "--state", "@limit.state" }, 1, "limit.state is not a state saved by this plug-in", {} },
         { { "@in.wav", "@out.wav", "--state", "@deep.state" }, 1, "deep.state is not a state saved by this plug-in", {} },
         { { "@in.wav", "@out.wav", "--state", "@link-to-good.state" }, 0, "", { "out.wav" } },
         { { "@in.wav", "@out.wav", "--save-state", "/dev/full", "--force" }, 1, "cannot write /dev/full: it is a device; only a regular file is replaced", {} },
@@ -289,18 +266,6 @@ namespace
     {
         int result = 0;
         return ::waitpid (child, &result, 0) == child && WIFEXITED (result) ? WEXITSTATUS (result) : -1;
-    }
-
-    // Everything under the folder by path, as bytes.
-    Listing listingUnder (const std::string& folder)
-    {
-        Listing names;
-        std::error_code missing;
-
-        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder, missing))
-            names[std::filesystem::relative (entry.path(), folder)] = kindOf (entry.path());
-
-        return names;
     }
 }
 
