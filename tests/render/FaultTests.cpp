@@ -29,6 +29,8 @@ namespace
             writeAudioFile (file ("in.wav"), test::makeSignal (2, 3000), 44100.0, 16);
             file ("kept.wav").replaceWithText ("keep me");
             file ("theirs.wav").replaceWithText ("theirs");
+            writeAudioFile (file ("page.wav"), test::makeSignal (2, 4 * 8000, 8000.0), 8000.0, 16);
+            file ("page").createDirectory();
             ASSERT_EQ (::mkfifo (path ("new.fifo").toRawUTF8(), 0600), 0);
             const auto state = stateWith ({ { "drive", "6" } });
             file ("good.state").replaceWithData (state.getData(), state.getSize());
@@ -42,28 +44,34 @@ TEST_F (Faults, AFailureOrARaceLeavesWholeFilesOrNone)
     {
         const char* what;
         FaultSettings fault; // paths are names in the test folder
-        juce::StringArray arguments;
+        juce::StringArray arguments; // "@name" is the name in the test folder
         int exitCode;
         const char* message; // in the one line printed on failure
         Listing changes;     // from the folder as it was
     };
 
     const Case cases[] {
-        { "the disk fails the flush", { "fsync", "fail" }, { "in.wav", "out.wav" }, 1, "out.wav: input/output error", {} },
-        { "the output is made meanwhile", { "fsync", "swap", 1, "out.wav", "theirs.wav" }, { "in.wav", "out.wav" }, 1,
+        { "the disk fails the flush", { "fsync", "fail" }, { "@in.wav", "@out.wav" }, 1, "out.wav: input/output error", {} },
+        { "the output is made meanwhile", { "fsync", "swap", 1, "out.wav", "theirs.wav" }, { "@in.wav", "@out.wav" }, 1,
           "out.wav already exists; add --force", { { "theirs.wav", "missing" }, { "out.wav", "file:6" } } },
-        { "the output becomes a FIFO meanwhile", { "fsync", "swap", 1, "kept.wav", "new.fifo" }, { "in.wav", "kept.wav", "--force" }, 1,
+        { "the output becomes a FIFO meanwhile", { "fsync", "swap", 1, "kept.wav", "new.fifo" }, { "@in.wav", "@kept.wav", "--force" }, 1,
           "kept.wav: it is a FIFO; only a regular file is replaced", { { "new.fifo", "missing" }, { "kept.wav", "fifo" } } },
         { "the state file becomes a FIFO as it is opened", { "open", "swap", 1, "good.state", "new.fifo" },
-          { "in.wav", "out.wav", "--state", "good.state" }, 1, "good.state: it changed while being opened",
+          { "@in.wav", "@out.wav", "--state", "@good.state" }, 1, "good.state: it changed while being opened",
           { { "new.fifo", "missing" }, { "good.state", "fifo" } } },
-        { "a folder cannot be made", { "mkdir", "fail", 1, "new/a/b" }, { "in.wav", "--out-dir", "new/a/b" }, 1,
+        { "a folder cannot be made", { "mkdir", "fail", 1, "new/a/b" }, { "@in.wav", "--out-dir", "@new/a/b" }, 1,
           "cannot make the folder", {} },
-        { "another process makes a folder meanwhile", { "mkdir", "race", 1, "new/a" }, { "in.wav", "--out-dir", "new/a/b" }, 0, "",
+        { "another process makes a folder meanwhile", { "mkdir", "race", 1, "new/a" }, { "@in.wav", "--out-dir", "@new/a/b" }, 0, "",
           { { "new", "folder" }, { "new/a", "folder" }, { "new/a/b", "folder" }, { "new/a/b/in.wav", "rendered" } } },
         // Held while the results move into place: they all arrive, and the status still tells.
-        { "a signal during the final moves", { "fsync", "signal" }, { "in.wav", "out.wav", "--save-state", "out.state" }, 143, "",
+        { "a signal during the final moves", { "fsync", "signal" }, { "@in.wav", "@out.wav", "--save-state", "@out.state" }, 143, "",
           { { "out.wav", "rendered" }, { "out.state", "rendered" } } },
+        // The page's files move into place last to first, index.html last, and all of them once one has.
+        { "the page's second file fails to flush", { "fsync", "fail", 2 }, { "audition", "@page.wav", "--out", "@page", "--preset", "Clean Lift" }, 1,
+          "input/output error", { { "page/audition-audio-1.js", "rendered" } } },
+        { "a signal as the page moves into place", { "fsync", "signal", 2 }, { "audition", "@page.wav", "--out", "@page", "--preset", "Clean Lift" }, 143,
+          "", { { "page/index.html", "rendered" }, { "page/audition.js", "rendered" }, { "page/audition.css", "rendered" },
+                { "page/audition-data.js", "rendered" }, { "page/audition-audio-0.js", "rendered" }, { "page/audition-audio-1.js", "rendered" } } },
     };
 
     for (const auto& testCase : cases)
@@ -88,7 +96,7 @@ TEST_F (Faults, AFailureOrARaceLeavesWholeFilesOrNone)
             juce::StringArray arguments;
 
             for (const auto& argument : testCase.arguments)
-                arguments.add (argument.startsWith ("-") ? argument : path (argument));
+                arguments.add (argument.startsWith ("@") ? path (argument.substring (1)) : argument);
 
             return runRenderer (arguments);
         }();
