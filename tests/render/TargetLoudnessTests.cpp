@@ -391,8 +391,8 @@ TEST (AimAtLoudness, KeepsTheClosestTryThatFitsAndRendersItLast)
 // past it, without clipping.
 TEST (AimAtLoudness, TheSuggestedTargetHoldsALandingWithinTheTolerance)
 {
-    // The format holds at most a loudness of -16.96 LUFS, whose tenth below, -17.0, would not do.
-    const MadeUpRenders renders { plainGainExcept ({}), -3.04 };
+    // The format holds at most -16.945 LUFS: -17.0 LUFS, the tenth below it, leaves too little room.
+    const MadeUpRenders renders { plainGainExcept ({}), -3.055 };
     const auto refused = aim (renders, -10.0, 0.0);
     ASSERT_TRUE (refused.failure.contains ("clips the output")) << refused.failure;
 
