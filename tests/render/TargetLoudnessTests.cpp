@@ -316,6 +316,10 @@ namespace
                                           {
                                               const auto steps = static_cast<int> (std::lround (output / LoudnessTarget::outputStep));
                                               aimed.rendered.push_back (steps);
+
+                                              if (aimed.rendered.size() > 100) // ends the test, whatever the aim does
+                                                  throw RenderFailure ("a hundred renders and going");
+
                                               return AimedRender { renders.lufs (steps), peakAt (steps), peakAt (steps) > 0.0 };
                                           },
                                           [&] { return peakAt (aimed.rendered.back()); });
