@@ -43,11 +43,11 @@ TEST_F (Faults, AFailureOrARaceLeavesWholeFilesOrNone)
     struct Case
     {
         const char* what;
-        FaultSettings fault; // paths are names in the test folder
+        FaultSettings fault;         // its paths are names in the test folder
         juce::StringArray arguments; // "@name" is the name in the test folder
         int exitCode;
-        const char* message; // in the one line printed on failure
-        Listing changes;     // from the folder as it was
+        const char* message;         // in the one line printed on failure
+        Listing changes;             // from the folder as it was
     };
 
     const Case cases[] {
