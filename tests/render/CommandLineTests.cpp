@@ -66,6 +66,8 @@ TEST_F (CommandLine, EachOptionTakesOneTrueValueOrIsAUsageError)
         // Missing values.
         { { "in.wav", "out.wav", "--block" }, 2, "--block needs a value" },
         { { "audition", "in.wav", "--out" }, 2, "--out needs a value" },
+        { { "audition", "in.wav", "--out", "--force" }, 2, "--out needs a value before '--force'" },
+        { { "in.wav", "--out-dir", "--", "out.wav" }, 2, "--out-dir needs a value before '--'" },
         // A single-valued option given twice, in either spelling.
         { { "in.wav", "out.wav", "--state", "good.state", "--state", "good.state" }, 2, "--state is given twice ('good.state' and 'good.state')" },
         { { "in.wav", "out.wav", "--bits", "16", "--bits=24" }, 2, "--bits is given twice ('16' and '24'); give it once" },

@@ -177,6 +177,10 @@ namespace
 
             const auto value = option.containsChar ('=') ? option.fromFirstOccurrenceOf ("=", false, false) : next();
 
+            // No value starts with "--" (a file so named is ./--name): the value was left out.
+            if (! option.containsChar ('=') && value.startsWith ("--"))
+                throw UsageError (name + " needs a value before '" + value + "'");
+
             if (value.isEmpty())
                 throw UsageError (name + " needs a value, not an empty one");
 
