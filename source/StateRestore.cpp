@@ -13,7 +13,7 @@ namespace
     constexpr int maximumElements = 256;
 
     // Bounds the next save, which writes the properties of an element one by one, each after a
-    // search of those before it: 133,000 took 30 s. The plug-in's own tree has fourteen.
+    // search of those before it: 133,000 took 21 s to save. The plug-in's own tree has fourteen.
     constexpr int maximumProperties = 256;
 
     // Every element, and so every level of nesting, starts with a '<' that opens neither a closing
