@@ -106,7 +106,7 @@ TEST_F (Audition, BadInputIsOneLineAndWritesNothing)
         { "an input that is no audio", { "audition", path ("broken.wav"), "--out", path ("page") }, 1 },
         { "a missing state file", { "audition", path ("in.wav"), "--out", path ("page"), "--state", path ("none.state") }, 1 },
         { "a state file that is none", { "audition", path ("in.wav"), "--out", path ("page"), "--state", path ("not.state") }, 1 },
-        { "a missing folder", { "audition", path ("in.wav"), "--out", path ("none") }, 1 },
+        { "a folder that is a file", { "audition", path ("in.wav"), "--out", path ("in.wav") }, 1 },
         { "an excerpt past the end", { "audition", path ("in.wav"), "--out", path ("page"), "--excerpt", "2:3" }, 1 },
         { "an input shorter than 3 s", { "audition", path ("short.wav"), "--out", path ("page") }, 1 },
         { "an excerpt shorter than 3 s", { "audition", path ("in.wav"), "--out", path ("page"), "--excerpt", "0:2.5" }, 2 },

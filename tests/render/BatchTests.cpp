@@ -172,10 +172,11 @@ TEST_F (BatchRender, OutputsTakeTheChosenFormatAndLossyInputsBecomeFlac)
 
         EXPECT_EQ (contents ("out"), names) << description;
 
-        // Where FLAC takes a lossy file at 24 bits, a line says so.
+        // Where FLAC takes a lossy file at 24 bits, one line says so for the whole batch.
         const auto lossyToFlac = juce::String (testCase.outputs.back().format) == "FLAC file";
-        EXPECT_EQ (run.output.contains ("FLAC file holds at most 24-bit integers: the 32-bit float input is written as 24-bit"), lossyToFlac)
-            << description << "\n" << run.output;
+        const juce::String warning ("FLAC file holds at most 24-bit integers: the 32-bit float input is written as 24-bit");
+        EXPECT_EQ (run.output.indexOf (warning) >= 0, lossyToFlac) << description << "\n" << run.output;
+        EXPECT_EQ (run.output.indexOf (warning), run.output.lastIndexOf (warning)) << description << "\n" << run.output;
     }
 }
 

@@ -192,7 +192,7 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
             "--report", "@report_\xff.json" }, 0, "", { "out_\xff.aifc", "saved_\xff.state", "report_\xff.json" } },
         { { "@missing_\xff.wav", "@out.wav" }, 1, "missing_\xff.wav: no such file", {} },
         { { "@in.wav", "@out_\xff" }, 2, "cannot tell the output format from 'out_\xff'", {} },
-        { { "@in.wav", "@folder.wav/\xff/out.wav" }, 1, "folder.wav/\xff does not exist", {} },
+        { { "@in.wav", "@kept.wav/\xff/out.wav" }, 1, "kept.wav/\xff: not a directory", {} },
         // "-" is a file's name, not an option nor standard input.
         { { "-", "out.wav" }, 0, "", { "out.wav" } },
         // After "--" every argument is a file, whatever it looks like.
@@ -434,26 +434,47 @@ TEST_F (PathCases, ASignalAtAnyMomentLeavesTheFinishedFilesAndNothingElse)
     }
 }
 
-// SIGPIPE comes from the output itself: a batch whose reader has gone stops at the next line it
-// prints, as a signal stops it.
-TEST_F (PathCases, AClosedOutputStreamStopsABatchLikeASignal)
+// SIGPIPE comes from the output itself. A batch whose reader has gone stops at the next line it
+// prints, as a signal stops it; a run whose results are all in place when it prints its summary
+// has succeeded, reader or not (`corvane-render IN OUT | true`).
+TEST_F (PathCases, AClosedOutputStreamStopsOnlyWhatIsStillRendering)
 {
     writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
 
-    int pipeEnds[2];
-    ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
-    ::close (pipeEnds[0]);
-    const auto previous = std::signal (SIGPIPE, SIG_DFL); // as a shell starts it
-    const auto child = startRenderer ({ path ("in.wav"), path ("long.wav"), "--out-dir", path ("out"), "-j", "2",
-                                        "--set", "oversample=16x", "--block", "16" },
-                                      pipeEnds[1]);
-    std::signal (SIGPIPE, previous);
-    ::close (pipeEnds[1]);
-    ASSERT_GT (child, 0);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::vector<std::string> written; // what out/ holds afterwards
+    };
 
-    EXPECT_EQ (waitForExit (child), 141);
-    const Listing expected { { "in.wav", kindOf (path ("out/in.wav")) } };
-    EXPECT_EQ (listing (path ("out")), expected);
+    const Case cases[] {
+        { { "@in.wav", "@long.wav", "--out-dir", "@out", "-j", "2", "--set", "oversample=16x", "--block", "16" }, 141, { "in.wav" } },
+        { { "@in.wav", "@out/in.wav", "--report", "@out/report.json" }, 0, { "in.wav", "report.json" } },
+        { { "compare", "@in.wav", "@in_\xff.wav", "--out", "@out" }, 0, { "compare.png" } },
+        { { "demo-loop", "@out/loop.wav" }, 0, { "loop.wav" } },
+    };
+
+    for (const auto& [arguments, exitCode, written] : cases)
+    {
+        int pipeEnds[2];
+        ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
+        ::close (pipeEnds[0]);
+        const auto previous = std::signal (SIGPIPE, SIG_DFL); // as a shell starts it
+        const auto child = startRenderer (resolve (arguments), pipeEnds[1]);
+        std::signal (SIGPIPE, previous);
+        ::close (pipeEnds[1]);
+        ASSERT_GT (child, 0);
+
+        EXPECT_EQ (waitForExit (child), exitCode) << arguments[0];
+        Listing expected;
+
+        for (const auto& name : written)
+            expected[name] = kindOf (path ("out/" + name));
+
+        EXPECT_EQ (listing (path ("out")), expected) << arguments[0];
+        std::filesystem::remove_all (path ("out"));
+    }
 }
 
 TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
@@ -477,11 +498,14 @@ TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
     EXPECT_EQ (listing (path ("out")), expected);
 }
 
-// The folder a batch, a sweep or a comparison writes into is made with its parents when missing;
-// a run that writes nothing there leaves none of them behind.
+// The folder every command writes into is made with its parents when missing; a run that writes
+// nothing there leaves none of them behind.
 TEST_F (PathCases, OutputFoldersAreMadeForARunThatWrites)
 {
     writeAudioFile (file ("at48k.wav"), test::makeSignal (2, 3000), 48000.0, 16);
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 4), 44100.0, 16);
+    file ("jobs.tsv").replaceWithText ("in.wav\tnew/m/a.wav\tdrive=6\nin.wav\tnew/m/n/b.wav\n");
+    file ("failing-jobs.tsv").replaceWithText ("missing.wav\tnew/m/a.wav\n");
 
     struct Case
     {
@@ -501,6 +525,19 @@ TEST_F (PathCases, OutputFoldersAreMadeForARunThatWrites)
         { { "compare", "@in.wav", "@at48k.wav", "--out", "@new/c/d" }, 1, "same rate", "" },
         { { "@in.wav", "--out-dir", "@kept.wav/a" }, 1, "cannot make the folder", "" },
         { { "@in.wav", "--out-dir", "@kept.wav" }, 1, "cannot make the folder", "" },
+        // One render makes the folders of all it writes.
+        { { "@in.wav", "@new/r/out.wav" }, 0, "", "r/out.wav" },
+        { { "@in.wav", "@new/r/out.wav", "--report", "@new/r/report.json", "--save-state", "@new/s/saved.state" }, 0, "", "s/saved.state" },
+        { { "@in.wav", "@new/r/out.wav", "--delta", "@new/d/delta.wav" }, 0, "", "d/delta.wav" },
+        // Too short to measure: the render fails once it has run.
+        { { "@in.wav", "@new/r/out.wav", "--report", "@new/q/report.json", "--target-loudness", "-14" }, 1, "cannot be measured", "" },
+        { { "@in.wav", "@kept.wav/out.wav" }, 1, "kept.wav: it exists and is not a folder", "" },
+        // A manifest makes each job's folder.
+        { { "--manifest", "@jobs.tsv" }, 0, "", "m/n/b.wav" },
+        { { "--manifest", "@failing-jobs.tsv" }, 1, "missing.wav", "" },
+        { { "audition", "@long.wav", "--preset", "Master Glue", "--out", "@new/a/b" }, 0, "", "a/b/index.html" },
+        { { "audition", "@long.wav", "--excerpt", "100:10", "--out", "@new/a/b" }, 1, "after the input's end", "" },
+        { { "demo-loop", "@new/l/loop.flac" }, 0, "", "l/loop.flac" },
     };
 
     for (const auto& [arguments, exitCode, message, written] : cases)

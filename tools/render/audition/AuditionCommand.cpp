@@ -3,6 +3,7 @@
 #include "audition/AuditionVersions.h"
 #include "audition/ExcerptAudio.h"
 #include "audition/PageFiles.h"
+#include "files/OutputFolder.h"
 #include "loudness/LoudnessMatch.h"
 #include "reports/JsonReport.h"
 #include "sweep/SweepResults.h"
@@ -104,6 +105,7 @@ void runAudition (const AuditionOptions& options)
 {
     const auto versions = auditionVersions (options);
     const auto& folder = options.outputDirectory;
+    const OutputFolder madeIfMissing (folder);
     auto filesRead = options.states;
     filesRead.push_back (options.input);
     PageFiles files (folder, versions.size() + 1, options.force, filesRead);

@@ -34,9 +34,6 @@ namespace
 PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool replaceExisting, const std::vector<juce::File>& filesRead)
     : folder (pageFolder)
 {
-    if (! folder.isDirectory())
-        throw RenderFailure ("the audition's folder " + folder.getFullPathName() + " does not exist");
-
     juce::StringArray names;
 
     for (const auto& file : staticFiles)

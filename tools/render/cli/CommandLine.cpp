@@ -543,6 +543,9 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
     if (options.contains ("--version"))
         return VersionRequest {};
 
+    if (arguments[0] == "help")
+        return HelpRequest { helpCommandTopic (juce::StringArray (arguments.begin() + 1, arguments.size() - 1)) };
+
     ArgumentReader afterCommand { arguments, 1 };
 
     if (arguments[0] == "plot")
