@@ -284,3 +284,61 @@ TEST_F (Audition, BadInputIsOneLineAndWritesNothing)
     EXPECT_EQ (sixteen.exitCode, 0) << sixteen.output;
     EXPECT_EQ (pageData()["versions"].size(), 17);
 }
+
+// Each refusal says what differs, in figures that differ, before anything renders.
+TEST_F (Audition, RefusalsShowTheFiguresThatDiffer)
+{
+    writeAudioFile (file ("short.wav"), test::makeSignal (1, static_cast<int> (2.96 * sampleRate), sampleRate), sampleRate, 16);
+    writeAudioFile (file ("fast.wav"), test::makeSignal (1, 4 * 768000, 768000.0), 768000.0, 16);
+
+    const std::pair<juce::StringArray, const char*> cases[] {
+        { { "in.wav", "--excerpt", "1.02:3" }, "the excerpt ends at 4.02 s, after the input's end at 4.00 s" },
+        { { "short.wav" }, "the excerpt is 2.96 s long; an audition needs at least 3.00 s" },
+        // FLAC holds no such rate: said before a version renders, not after all have.
+        { { "fast.wav", "--vary", "drive=0:15:1" }, "cannot write 16-bit FLAC file at 768000 Hz" },
+    };
+
+    for (const auto& [arguments, message] : cases)
+    {
+        auto extra = arguments;
+        extra.remove (0);
+        const auto run = audition (arguments[0], extra);
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.startsWith (juce::String ("corvane-render: ") + message)) << run.output;
+        EXPECT_TRUE (contents ("page").isEmpty());
+    }
+}
+
+// With --force too, no page file is written over a file the audition reads, by whatever name
+// or link leads to it.
+TEST_F (Audition, ThePageIsNeverWrittenOverWhatItReads)
+{
+    const auto state = stateWith ({ { "drive", "6" } });
+    ASSERT_TRUE (file ("in.wav").copyFileTo (file ("page/index.html")));
+    ASSERT_TRUE (file ("in.wav").copyFileTo (file ("page/audition-audio-1.js")));
+    ASSERT_TRUE (file ("page/audition.css").replaceWithData (state.getData(), state.getSize()));
+    ASSERT_TRUE (file ("linked").createDirectory());
+    ASSERT_EQ (::symlink (path ("in.wav").toRawUTF8(), path ("linked/index.html").toRawUTF8()), 0);
+
+    const std::pair<juce::StringArray, const char*> cases[] {
+        { { "audition", path ("page/index.html"), "--out", path ("page"), "--force" }, "page/index.html is a file the audition reads" },
+        { { "audition", path ("page/audition-audio-1.js"), "--out", path ("page"), "--force" }, "page/audition-audio-1.js is a file the audition reads" },
+        { { "audition", path ("in.wav"), "--out", path ("page"), "--state", path ("page/audition.css"), "--force" }, "page/audition.css is a file the audition reads" },
+        { { "audition", path ("in.wav"), "--out", path ("linked"), "--force" }, "linked/index.html is a file the audition reads" },
+    };
+
+    const auto before = contents ("page");
+    const auto input = bytesOf ("in.wav");
+
+    for (const auto& [arguments, message] : cases)
+    {
+        const auto run = runRenderer (arguments);
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains (message)) << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trimEnd()).size(), 1) << run.output;
+        EXPECT_EQ (contents ("page"), before);
+        EXPECT_EQ (contents ("linked"), juce::StringArray { "index.html" });
+        EXPECT_TRUE (bytesOf ("page/index.html") == input && bytesOf ("in.wav") == input);
+        EXPECT_TRUE (bytesOf ("page/audition.css") == state);
+    }
+}

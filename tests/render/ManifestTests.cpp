@@ -306,4 +306,15 @@ TEST_F (Manifest, SkipExistingCountsOnlyRegularFilesAsDone)
 
     EXPECT_EQ (file ("out/file.wav").loadFileAsString(), "done");
     EXPECT_TRUE (file ("out/folder.wav").isDirectory());
+
+    // The report has an entry for every job of the run, the skipped ones too.
+    const auto run = runManifest ("in.wav\tout/file.wav\nin.wav\tout/fresh.wav\n",
+                                  { "--skip-existing", "--report", file ("report.json").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto files = juce::JSON::parse (file ("report.json"))["files"];
+    ASSERT_EQ (files.size(), 2) << file ("report.json").loadFileAsString();
+    EXPECT_EQ (files[0]["output"].toString(), file ("out/fresh.wav").getFullPathName());
+    EXPECT_EQ (files[1]["output"].toString(), file ("out/file.wav").getFullPathName());
+    EXPECT_EQ (files[1]["skipped"].toString(), "the output exists (--skip-existing)");
+    EXPECT_EQ (static_cast<int> (files[1]["manifest_line"]), 1);
 }

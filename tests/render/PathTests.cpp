@@ -50,6 +50,32 @@ namespace
         return block;
     }
 
+    // Within 1 MiB, 133,000 attributes that no parameter reads, beside the seven parameters.
+    const juce::MemoryBlock& stateOfManyAttributes()
+    {
+        static const auto block = []
+        {
+            const auto state = stateWith ({ { "drive", "6" } });
+            std::string text (static_cast<const char*> (state.getData()) + 8, state.getSize() - 9);
+            std::string attributes;
+
+            const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+            for (size_t i = 0; i < 133000; ++i) // names of three letters: ' abc=""'
+                attributes += { ' ', letters[i % 52], letters[i / 52 % 52], letters[i / 2704], '=', '"', '"' };
+
+            text.insert (text.find ("<PARAMETERS>") + 11, attributes);
+            juce::MemoryBlock framed;
+            juce::MemoryOutputStream out (framed, false);
+            out.writeInt (0x21324356);
+            out.writeInt (static_cast<int> (text.size()));
+            out.write (text.data(), text.size() + 1);
+            return framed;
+        }();
+
+        return block;
+    }
+
     // A folder laid out the same way for every case.
     class PathCases : public ScratchFolder
     {
@@ -76,6 +102,8 @@ namespace
             ASSERT_EQ (::symlink ("good.state", path ("link-to-good.state").c_str()), 0);
             const auto deep = deeplyNestedState();
             file ("deep.state").replaceWithData (deep.getData(), deep.getSize());
+            const auto& wide = stateOfManyAttributes();
+            file ("wide.state").replaceWithData (wide.getData(), wide.getSize());
             juce::MemoryBlock big ((1 << 20) + 1, true);
             file ("big.state").replaceWithData (big.getData(), big.getSize());
             file ("limit.state").replaceWithData (big.getData(), big.getSize() - 1);
@@ -132,6 +160,7 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
         { { "@in.wav", "@out.wav", "--state", "@big.state" }, 1, "big.state: it is larger than 1 MiB", {} },
         { { "@in.wav", "@out.wav", "--state", "@limit.state" }, 1, "limit.state is not a state saved by this plug-in", {} },
         { { "@in.wav", "@out.wav", "--state", "@deep.state" }, 1, "deep.state is not a state saved by this plug-in", {} },
+        { { "@in.wav", "@out.wav", "--state", "@wide.state", "--save-state", "@saved.state" }, 1, "wide.state is not a state saved by this plug-in", {} },
         { { "@in.wav", "@out.wav", "--state", "@link-to-good.state" }, 0, "", { "out.wav" } },
         { { "@in.wav", "@out.wav", "--save-state", "/dev/full", "--force" }, 1, "cannot write /dev/full: it is a device; only a regular file is replaced", {} },
         { { "@in.wav", "@out.wav", "--save-state", "@fifo.wav", "--force" }, 1, "fifo.wav: it is a FIFO", {} },
