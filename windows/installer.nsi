@@ -94,7 +94,9 @@ FunctionEnd
 ; (3: a newer version is installed; 1: cancelled).
 Function CheckFilesAreFree
     InitPluginsDir
+    SetDetailsPrint none
     File "/oname=$PLUGINSDIR\files-in-use.exe" "${FILES_IN_USE_EXE}"
+    SetDetailsPrint lastused
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${Do}
         nsExec::ExecToStack '"$PLUGINSDIR\files-in-use.exe" "$COMMONFILES64\VST3\${BUNDLE}" "${PRESETS_DIR}" \
