@@ -50,16 +50,12 @@ VIAddVersionKey "LegalCopyright" "GPL-3.0-or-later"
 
 !define PRESETS_DIR "$APPDATA\VST3 Presets\${COMPANY}\${PRODUCT}"
 
-; Silent, a refusal goes to the standard error, for the deployment script's log; else to a message box.
-!macro Refuse MESSAGE
-    ${If} ${Silent}
-        StrCpy $8 "setup: ${MESSAGE}$\r$\n"
-        StrLen $7 $8
-        System::Call 'kernel32::GetStdHandle(i -12) p .r9'
-        System::Call 'kernel32::WriteFile(p r9, m r8, i r7, *i, p 0)'
-    ${Else}
-        MessageBox MB_OK|MB_ICONSTOP "${MESSAGE}"
-    ${EndIf}
+; A silent install's refusal goes to the standard error, for the deployment script's log.
+!macro RefuseSilently MESSAGE
+    StrCpy $8 "setup: ${MESSAGE}$\r$\n"
+    StrLen $7 $8
+    System::Call 'kernel32::GetStdHandle(i -12) p .r9'
+    System::Call 'kernel32::WriteFile(p r9, m r8, i r7, *i, p 0)'
 !macroend
 
 ; The app's folder goes when it is left empty, and its parent (the company's folder) likewise.
@@ -77,7 +73,7 @@ Function .onInit
         ${VersionCompare} "$0" "${VERSION}" $1
         ${If} $1 == 1
             ${If} ${Silent}
-                !insertmacro Refuse "version $0 is installed, newer than this one (${VERSION}); uninstall it first to go back"
+                !insertmacro RefuseSilently "version $0 is installed, newer than this one (${VERSION}); uninstall it first to go back"
                 SetErrorLevel 3
                 Quit
             ${EndIf}
@@ -108,7 +104,7 @@ Function CheckFilesAreFree
             Return
         ${EndIf}
         ${If} ${Silent}
-            !insertmacro Refuse "nothing was changed: a program holds files this install replaces; close it and run setup again:$\r$\n$2"
+            !insertmacro RefuseSilently "nothing was changed: a program holds files this install replaces; close it and run setup again:$\r$\n$2"
             SetErrorLevel 4
             Quit
         ${EndIf}
