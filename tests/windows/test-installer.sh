@@ -82,8 +82,9 @@ echo "installed: $(find "$installed_presets" -name '*.vstpreset' | wc -l) preset
 size=$(run reg query "$key" /v EstimatedSize 2> /dev/null | sed -n 's/.*REG_DWORD[[:space:]]*0x\([0-9a-f]*\).*/\1/p' || true)
 installed_kib=$(du -skc "$installed_bundle" "$installed_presets" "$app_dir" | tail -n 1 | cut -f 1)
 # Within a tenth of what the files take on disk (blocks round up).
-[ -n "$size" ] && awk -v s=$((16#$size)) -v d="$installed_kib" 'BEGIN { exit !(s > 0.9 * d && s < 1.1 * d) }' \
-    || fail "the list of programs shows a size of ${size:-no} KiB for $installed_kib KiB installed"
+if [ -z "$size" ] || ! awk -v s=$((16#$size)) -v d="$installed_kib" 'BEGIN { exit !(s > 0.9 * d && s < 1.1 * d) }'; then
+    fail "the list of programs shows a size of ${size:-no} KiB for $installed_kib KiB installed"
+fi
 run reg query "$key" /v URLInfoAbout | grep -q 'https://' || fail "the list of programs shows no web page"
 echo "the list of programs shows $((16#$size)) KiB ($installed_kib KiB on disk) and the web page"
 
