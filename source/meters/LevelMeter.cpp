@@ -14,9 +14,59 @@ void LevelMeter::prepare (double sampleRate)
     segmentSquares = 0.0;
     segmentPeak = decayingPeak = held = 0.0f;
     windowSquares.fill (0.0);
+    windowSum = 0.0;
     nextSegment = holdLeft = 0;
 
     peakReading = heldPeakReading = rmsReading = 0.0f;
+}
+
+namespace
+{
+    // The sum of the squares and the largest square of a piece of one channel.
+    struct Sums
+    {
+        float squares = 0.0f, largestSquare = 0.0f;
+    };
+
+    float larger (float a, float b) noexcept { return a > b ? a : b; }
+
+    // The piece in four quarters side by side, in vector registers (the pragma lets the compiler
+    // split the reductions into lanes, which it may not do for a float sum on its own): four sums
+    // that do not wait on each other's last addition, and the peak from the same squares.
+    Sums sumsOf (const float* samples, int length) noexcept
+    {
+        const auto quarter = length / 4;
+        const auto* q0 = samples;
+        const auto* q1 = q0 + quarter;
+        const auto* q2 = q1 + quarter;
+        const auto* q3 = q2 + quarter;
+        float s0 = 0.0f, s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, m0 = 0.0f, m1 = 0.0f, m2 = 0.0f, m3 = 0.0f;
+
+        #pragma omp simd reduction(+ : s0, s1, s2, s3) reduction(max : m0, m1, m2, m3)
+        for (int i = 0; i < quarter; ++i)
+        {
+            const auto a = q0[i] * q0[i], b = q1[i] * q1[i], c = q2[i] * q2[i], d = q3[i] * q3[i];
+            s0 += a;
+            s1 += b;
+            s2 += c;
+            s3 += d;
+            m0 = larger (m0, a);
+            m1 = larger (m1, b);
+            m2 = larger (m2, c);
+            m3 = larger (m3, d);
+        }
+
+        Sums sums { (s0 + s1) + (s2 + s3), larger (larger (m0, m1), larger (m2, m3)) };
+
+        for (int i = 4 * quarter; i < length; ++i)
+        {
+            const auto square = samples[i] * samples[i];
+            sums.squares += square;
+            sums.largestSquare = larger (sums.largestSquare, square);
+        }
+
+        return sums;
+    }
 }
 
 void LevelMeter::process (const float* const* channels, int numChannels, int numSamples) noexcept
@@ -28,20 +78,11 @@ void LevelMeter::process (const float* const* channels, int numChannels, int num
     {
         const auto length = std::min (numSamples - start, segmentLength - samplesInSegment);
 
-        // Per channel and piece in float, which the compiler keeps in registers; the window in double.
         for (int channel = 0; channel < numChannels; ++channel)
         {
-            const auto* samples = channels[channel] + start;
-            float squares = 0.0f, largest = segmentPeak;
-
-            for (int i = 0; i < length; ++i)
-            {
-                squares += samples[i] * samples[i];
-                largest = std::max (largest, std::abs (samples[i]));
-            }
-
-            segmentSquares += squares / static_cast<float> (numChannels);
-            segmentPeak = largest;
+            const auto sums = sumsOf (channels[channel] + start, length);
+            segmentSquares += static_cast<double> (sums.squares) / numChannels;
+            segmentPeak = std::max (segmentPeak, std::sqrt (sums.largestSquare));
         }
 
         start += length;
@@ -62,8 +103,14 @@ namespace
 
 void LevelMeter::completeSegment() noexcept
 {
-    windowSquares[static_cast<size_t> (nextSegment)] = segmentSquares;
+    auto& oldest = windowSquares[static_cast<size_t> (nextSegment)];
+    windowSum += segmentSquares - oldest;
+    oldest = segmentSquares;
     nextSegment = (nextSegment + 1) % segmentsPerWindow;
+
+    // Summed afresh once a window, so that rounding cannot build up over a long session.
+    if (nextSegment == 0)
+        windowSum = std::accumulate (windowSquares.begin(), windowSquares.end(), 0.0);
 
     decayingPeak = atRestBelowFloor (std::max (segmentPeak, decayingPeak * releasePerSegment));
 
@@ -81,12 +128,11 @@ void LevelMeter::completeSegment() noexcept
         held = atRestBelowFloor (std::max (decayingPeak, held * releasePerSegment));
     }
 
-    const auto windowSum = std::accumulate (windowSquares.begin(), windowSquares.end(), 0.0);
     const auto windowLength = static_cast<double> (segmentLength) * segmentsPerWindow;
 
     peakReading.store (decayingPeak, std::memory_order_relaxed);
     heldPeakReading.store (held, std::memory_order_relaxed);
-    rmsReading.store (static_cast<float> (std::sqrt (windowSum / windowLength)), std::memory_order_relaxed);
+    rmsReading.store (atRestBelowFloor (static_cast<float> (std::sqrt (std::max (0.0, windowSum) / windowLength))), std::memory_order_relaxed);
 
     samplesInSegment = 0;
     segmentSquares = 0.0;

@@ -6,8 +6,8 @@
 
 // The audio thread feeds whole blocks; the readings move once per 10 ms segment, when the segment
 // is complete, so the cost per sample is one square and one comparison, and per block a few
-// stores. Readings are linear gains (1 = full scale); a falling peak rests at 0 below -100 dBFS. A reader on another thread sees each
-// reading whole; the three are not updated as a group.
+// stores. Readings are linear gains (1 = full scale); one below -100 dBFS is 0. A reader on
+// another thread sees each reading whole; the three are not updated as a group.
 class LevelMeter
 {
 public:
@@ -41,6 +41,7 @@ private:
 
     // The window: the sums of squares of the last complete segments, oldest overwritten.
     std::array<double, segmentsPerWindow> windowSquares {};
+    double windowSum = 0.0;
     int nextSegment = 0;
 
     float decayingPeak = 0.0f, held = 0.0f;

@@ -32,7 +32,7 @@ namespace
 
     // The readings after the first `fed` samples, straight from the definitions: the RMS of the
     // samples of the last 30 complete segments (silence before the first) over all channels, the
-    // peak the largest segment peak fallen by 20 dB/s since its segment, 0 below -100 dBFS.
+    // peak the largest segment peak fallen by 20 dB/s since its segment; either 0 below -100 dBFS.
     struct Reference
     {
         double rms = 0.0, peak = 0.0;
@@ -63,6 +63,7 @@ namespace
         }
 
         reference.peak = reference.peak < 1.0e-5 ? 0.0 : reference.peak;
+        reference.rms = reference.rms < 1.0e-5 ? 0.0 : reference.rms;
         return reference;
     }
 }

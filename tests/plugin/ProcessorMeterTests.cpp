@@ -46,8 +46,8 @@ namespace
         EXPECT_NEAR (processor.outputMeter.rms(), outputRms, 1.0e-5 * outputRms);
         EXPECT_NEAR (levelDifferenceDecibels (processor.inputMeter, processor.outputMeter),
                      20.0 * std::log10 (outputRms / inputRms), 1.0e-3);
-        EXPECT_EQ (processor.inputMeter.heldPeak(), largestMagnitude (input));
-        EXPECT_EQ (processor.outputMeter.heldPeak(), largestMagnitude (output));
+        EXPECT_FLOAT_EQ (processor.inputMeter.heldPeak(), largestMagnitude (input));
+        EXPECT_FLOAT_EQ (processor.outputMeter.heldPeak(), largestMagnitude (output));
 
         juce::AudioBuffer<float> silence (2, 8 * static_cast<int> (sampleRate));
         silence.clear();
