@@ -132,8 +132,9 @@ bool EditHistory::recordAsOneStep (const std::function<bool()>& change)
 bool EditHistory::undo() { return undoManager.undo(); }
 bool EditHistory::redo() { return undoManager.redo(); }
 
-// Gestures come from the window's controls (and a host's own editor of the parameters); a host's
-// automation sets values without one. Only the message thread may touch the undo history.
+// Gestures come from the window's controls; the host's automation and its own controls set values
+// without one. Only the message thread may touch the undo history, so a gesture begun on another
+// thread records nothing.
 void EditHistory::parameterGestureChanged (int, bool gestureIsStarting)
 {
     if (! juce::MessageManager::existsAndIsCurrentThread() || applying)

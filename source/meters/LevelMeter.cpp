@@ -33,7 +33,7 @@ namespace
     // The piece in four quarters side by side, in vector registers (the pragma lets the compiler
     // split the reductions into lanes, which it may not do for a float sum on its own): four sums
     // that do not wait on each other's last addition, and the peak from the same squares.
-    Sums sumsOf (const float* samples, int length) noexcept
+    [[gnu::always_inline]] inline Sums sumsOfPiece (const float* samples, int length) noexcept
     {
         const auto quarter = length / 4;
         const auto* q0 = samples;
@@ -67,6 +67,21 @@ namespace
 
         return sums;
     }
+
+    // The same sums in AVX's wider registers, where the processor has them: half the instructions.
+    // Readings may then differ from another machine's in their last bits; the audio never does.
+   #if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__)
+    [[gnu::target ("avx")]] Sums sumsWithAvx (const float* samples, int length) noexcept { return sumsOfPiece (samples, length); }
+    Sums sumsWithSse (const float* samples, int length) noexcept { return sumsOfPiece (samples, length); }
+
+    const auto sumsOf = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") ? sumsWithAvx : sumsWithSse;
+    }();
+   #else
+    Sums sumsOf (const float* samples, int length) noexcept { return sumsOfPiece (samples, length); }
+   #endif
 }
 
 void LevelMeter::process (const float* const* channels, int numChannels, int numSamples) noexcept
