@@ -4,6 +4,8 @@
 #include "loudness/LoudnessMeter.h"
 #include "plots/PlotMeasurement.h"
 #include "PresetState.h"
+#include "files/RawNames.h"
+#include "presets/UserPresets.h"
 
 #include <iostream>
 
@@ -85,6 +87,30 @@ void listPresets()
                   << "\n  loudness " << signedFigure (figures.loudnessChangeLu, 1) << " LU, true peak "
                   << signedFigure (figures.truePeakChangeDb, 1) << " dB, PLR " << signedFigure (figures.plrChangeLu, 1)
                   << " LU, THD " << juce::String (figures.thdPercent, 2) << " %\n"
-                  << (&preset != &bank.back() ? "\n" : "") << std::flush;
+                  << "\n" << std::flush;
     }
+
+    listUserPresets();
+}
+
+void listUserPresets()
+{
+    const auto folder = UserPresets::folder();
+    const auto listing = UserPresets::list (folder);
+
+    if (listing.problem.isNotEmpty())
+        std::cerr << "note: " << rawBytesOf (listing.problem) << std::endl;
+
+    std::cout << "User presets, in " << rawBytesOf (folder.getFullPathName()) << ":\n";
+
+    if (listing.presets.empty())
+        std::cout << "  none (--save-preset NAME saves a render's settings as one)\n";
+
+    for (const auto& preset : listing.presets)
+        std::cout << "  " << rawBytesOf (preset.name)
+                  << (findFactoryPreset (preset.name) != nullptr ? "  (user; --preset gives the factory one, --state FILE this)"
+                                                                 : "  (user)")
+                  << "\n";
+
+    std::cout << std::flush;
 }
