@@ -28,10 +28,15 @@ juce::Result presetStateFrom (const juce::MemoryBlock& state, juce::MemoryBlock&
     if (xml == nullptr || ! xml->hasTagName ("PARAMETERS"))
         return juce::Result::fail ("it holds no state block of this plug-in");
 
-    while (auto* oversample = xml->getChildByAttribute ("id", oversampleID))
-        xml->removeChildElement (oversample, true);
+    // Through a tree, as the restore reads it: text between the elements is dropped, which JUCE's
+    // single-line XML writer could not write back (after text it breaks a long line with a null
+    // newline string).
+    auto tree = juce::ValueTree::fromXml (*xml);
 
-    juce::AudioProcessor::copyXmlToBinary (*xml, preset);
+    while (tree.getChildWithProperty ("id", oversampleID).isValid())
+        tree.removeChild (tree.getChildWithProperty ("id", oversampleID), nullptr);
+
+    juce::AudioProcessor::copyXmlToBinary (*tree.createXml(), preset);
     return juce::Result::ok();
 }
 

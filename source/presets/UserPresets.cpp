@@ -10,6 +10,7 @@
 namespace
 {
     const juce::String extension { ".vstpreset" };
+    const juce::String refusedByTheChecks { "its settings do not pass the plug-in's checks" };
 
     std::filesystem::path pathOf (const juce::File& file)
     {
@@ -137,14 +138,10 @@ juce::File UserPresets::fileOf (const juce::String& name, const juce::File& pres
     return presetFolder.getChildFile (name + extension);
 }
 
-juce::Result UserPresets::read (const juce::File& file, juce::MemoryBlock& preset)
+juce::Result UserPresets::parse (const juce::MemoryBlock& fileBytes, juce::MemoryBlock& preset)
 {
-    juce::MemoryBlock data, componentState, pluginState;
-
-    if (const auto readable = readBounded (file, data); readable.failed())
-        return readable;
-
-    auto result = readVstPresetFile (data, componentState);
+    juce::MemoryBlock componentState, pluginState;
+    auto result = readVstPresetFile (fileBytes, componentState);
 
     if (result.wasOk())
         result = pluginStateOf (componentState, pluginState);
@@ -152,6 +149,22 @@ juce::Result UserPresets::read (const juce::File& file, juce::MemoryBlock& prese
     if (result.wasOk())
         result = presetStateFrom (pluginState, preset);
 
+    // The block as the file holds it must pass the guarded restore: taking Oversample out goes
+    // through a tree, which would make a repeated attribute single.
+    if (HalvekAudioProcessor trial; result.wasOk() && ! trial.restoreState (pluginState.getData(), static_cast<int> (pluginState.getSize())))
+        return juce::Result::fail (refusedByTheChecks);
+
+    return result;
+}
+
+juce::Result UserPresets::read (const juce::File& file, juce::MemoryBlock& preset)
+{
+    juce::MemoryBlock data;
+
+    if (const auto readable = readBounded (file, data); readable.failed())
+        return readable;
+
+    const auto result = parse (data, preset);
     return result.wasOk() ? result : juce::Result::fail (file.getFullPathName() + " is refused: " + result.getErrorMessage());
 }
 
@@ -162,8 +175,9 @@ juce::Result UserPresets::load (HalvekAudioProcessor& processor, const juce::Fil
     if (const auto readable = read (file, preset); readable.failed())
         return readable;
 
+    // read tried the restore on the file's block; this one is the same without Oversample.
     if (! processor.restoreState (preset.getData(), static_cast<int> (preset.getSize())))
-        return juce::Result::fail (file.getFullPathName() + " is refused: its settings do not pass the plug-in's checks");
+        return juce::Result::fail (file.getFullPathName() + " is refused: " + refusedByTheChecks);
 
     return juce::Result::ok();
 }

@@ -37,11 +37,15 @@ namespace UserPresets
     // Where the preset of that name lives (or would).
     juce::File fileOf (const juce::String& name, const juce::File& presetFolder = folder());
 
+    // The bytes of a .vstpreset file as a preset: a state block of the plug-in without Oversample,
+    // which the plug-in's guarded restore takes; fails with the reason when they are damaged.
+    juce::Result parse (const juce::MemoryBlock& fileBytes, juce::MemoryBlock& preset);
+
     // The preset in a .vstpreset file as a state block of the plug-in without Oversample; fails
     // with the reason when the file cannot be read, is larger than largestFile or is damaged.
     juce::Result read (const juce::File& file, juce::MemoryBlock& preset);
 
-    // Reads the file and gives it to the processor's guarded restore; nothing changes on failure.
+    // Reads the file and gives the preset to the processor; nothing changes on failure.
     juce::Result load (HalvekAudioProcessor& processor, const juce::File& file);
 
     // The .vstpreset file of a state block the plug-in saved, Oversample taken out.

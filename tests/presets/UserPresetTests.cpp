@@ -75,6 +75,19 @@ namespace
        #endif
     }
 
+    // A preset file whose state block holds this text, framed as the plug-in frames it.
+    juce::MemoryBlock withState (const juce::String& xml)
+    {
+        juce::MemoryBlock state;
+        juce::MemoryOutputStream out (state, false);
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
+        out << xml;
+        out.writeByte (0);
+        out.flush();
+        return vstPresetFile (vst3ComponentClassId(), state);
+    }
+
     void putInt64 (juce::MemoryBlock& block, size_t offset, juce::int64 value)
     {
         const auto littleEndian = juce::ByteOrder::swapIfBigEndian (static_cast<juce::uint64> (value));
@@ -174,18 +187,6 @@ TEST_F (UserPresetFolder, DamagedOrHostileFilesAreRefusedWithOneReasonAndChangeN
         return copy;
     };
 
-    const auto withState = [] (const juce::String& xml)
-    {
-        juce::MemoryBlock state;
-        juce::MemoryOutputStream out (state, false);
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
-        out << xml;
-        out.writeByte (0);
-        out.flush();
-        return vstPresetFile (vst3ComponentClassId(), state);
-    };
-
     const std::pair<const char*, juce::MemoryBlock> rows[] {
         { "larger than", juce::MemoryBlock (UserPresets::largestFile + 1, true) },
         { "not a VST3 preset", {} },
@@ -239,6 +240,23 @@ TEST_F (UserPresetFolder, DamagedOrHostileFilesAreRefusedWithOneReasonAndChangeN
     for (const auto& preset : UserPresets::list (presets).presets)
         listed.add (preset.name);
     EXPECT_EQ (listed, (juce::StringArray { "Damaged", "Mine" }));
+}
+
+TEST_F (UserPresetFolder, TextBetweenTheElementsIsDroppedAsTheRestoreDropsIt)
+{
+    // Found by the fuzzer: JUCE's single-line XML writer, after a text node, broke a long line of
+    // attributes with a null newline string and crashed when the preset was written back.
+    const juce::String xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS>text<PARAM id=\"drive\" note=\""
+                             + juce::String::repeatedString ("x", 80) + "\" value=\"6.0\"/></PARAMETERS>";
+    const auto file = presets.getChildFile ("Text.vstpreset");
+    ASSERT_TRUE (presets.createDirectory());
+    const auto bytes = withState (xml);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    HalvekAudioProcessor processor;
+    const auto loaded = UserPresets::load (processor, file);
+    ASSERT_TRUE (loaded.wasOk()) << loaded.getErrorMessage();
+    EXPECT_EQ (treeValues (processor)[1], 6.0f);
 }
 
 TEST_F (UserPresetFolder, UnusableFoldersGiveOneMessageAndTheRestWorks)

@@ -22,9 +22,6 @@ juce::MemoryBlock namedPresetState (const juce::String& name)
     if (const auto read = UserPresets::read (UserPresets::fileOf (name), preset); read.failed())
         throw RenderFailure ("the user preset '" + name + "': " + read.getErrorMessage());
 
-    if (HalvekAudioProcessor trial; ! trial.restoreState (preset.getData(), static_cast<int> (preset.getSize())))
-        throw RenderFailure ("the user preset '" + name + "' holds settings the plug-in's checks refuse");
-
     return preset;
 }
 

@@ -10,7 +10,7 @@
 // Throws UsageError naming the factory presets and the user folder unless NAME is one of them.
 void requireKnownPreset (const juce::String& name, const juce::String& option);
 
-// The preset's state block, checked by the plug-in's guarded restore; throws RenderFailure with
+// The preset's state block, which the plug-in's guarded restore takes; throws RenderFailure with
 // the reason when the user's file cannot be used.
 juce::MemoryBlock namedPresetState (const juce::String& name);
 
