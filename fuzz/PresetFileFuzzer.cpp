@@ -2,10 +2,9 @@
 // accepts must give a state block that, loaded into a processor, leaves every parameter unchanged
 // or at a legal value, and Oversample untouched: no preset sets it. A refused file must say why.
 
-#include "StateTestSupport.h"
+#include "FuzzChecks.h"
 #include "presets/UserPresets.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,18 +13,10 @@ namespace
 {
     void require (bool condition, const char* what)
     {
-        if (! condition)
-        {
-            std::fprintf (stderr, "preset file fuzzer: %s\n", what);
-            std::abort();
-        }
+        FuzzChecks::require (condition, "preset file fuzzer", what);
     }
 
-    bool isLegal (const HalvekAudioProcessor& processor, size_t index, float value)
-    {
-        const auto range = processor.valueTreeState.getParameterRange (*parameterIDs[index]);
-        return std::isfinite (value) && range.start <= value && value <= range.end && range.snapToLegalValue (value) == value;
-    }
+    using FuzzChecks::isLegal;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);
