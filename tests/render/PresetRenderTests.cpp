@@ -4,8 +4,10 @@
 // and loses to a factory preset of the same name.
 
 #include "FactoryPresets.h"
+#include "PresetState.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
+#include "presets/VstPresetFile.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -190,7 +192,12 @@ TEST_F (UserPresetRenderTest, SavedPresetIsListedAndRendersByNameAndAsStateWitho
 
 TEST_F (UserPresetRenderTest, AFactoryNameGivesTheFactoryPresetAndTheUserFileIsReachedAsState)
 {
+    // A copy of a factory file, as scripts/setup.sh puts there, is not listed as the user's.
     const auto& factory = factoryPresets().front();
+    ASSERT_TRUE (userFolder().createDirectory());
+    const auto factoryFile = vstPresetFile (vst3ComponentClassId(), vst3ComponentState (factoryPresets()[1]));
+    ASSERT_TRUE (userFile (factoryPresets()[1].name).replaceWithData (factoryFile.getData(), factoryFile.getSize()));
+
     ASSERT_EQ (render ({ "--save-preset", "Mine", "--set", "drive=20", "--set", "color=O" }).exitCode, 0);
     ASSERT_TRUE (userFile ("Mine").moveFileTo (userFile (factory.name)));
     EXPECT_EQ (listed(), juce::StringArray { "  " + juce::String (factory.name) + "  (user; --preset gives the factory one, --state FILE this)" });

@@ -103,14 +103,30 @@ void listUserPresets()
 
     std::cout << "User presets, in " << rawBytesOf (folder.getFullPathName()) << ":\n";
 
-    if (listing.presets.empty())
-        std::cout << "  none (--save-preset NAME saves a render's settings as one)\n";
+    // scripts/setup.sh copies the factory files into this folder: a copy is no preset of the user's.
+    const auto isFactoryCopy = [] (const UserPresets::Preset& preset)
+    {
+        const auto* factory = findFactoryPreset (preset.name);
+        juce::MemoryBlock state;
+        return factory != nullptr && UserPresets::read (preset.file, state).wasOk() && state == presetState (*factory);
+    };
+
+    int shown = 0;
 
     for (const auto& preset : listing.presets)
+    {
+        if (isFactoryCopy (preset))
+            continue;
+
         std::cout << "  " << rawBytesOf (preset.name)
                   << (findFactoryPreset (preset.name) != nullptr ? "  (user; --preset gives the factory one, --state FILE this)"
                                                                  : "  (user)")
                   << "\n";
+        ++shown;
+    }
+
+    if (shown == 0)
+        std::cout << "  none (--save-preset NAME saves a render's settings as one)\n";
 
     std::cout << std::flush;
 }
