@@ -505,7 +505,8 @@ namespace
                 throw UsageError ("--delta is written for one render; leave out --out-dir");
 
             if (render.targetLufs && (given.records.stateToSave || given.records.presetToSave))
-                throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, --save-state and --save-preset cannot");
+                throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, "
+                                  + juce::String (given.records.stateToSave ? "--save-state" : "--save-preset") + " cannot");
 
             return parseBatch (given);
         }
