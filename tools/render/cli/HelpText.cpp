@@ -103,9 +103,9 @@ ebur128 read; --report says which ("channel_weighting").
                       output exactly at OFF with an integer input and output
                       of at most 24 bits, else within the delta's last bit
   --save-state FILE   also write the state used, as the plug-in saves it
-  --save-preset NAME  also save the settings used as the user preset NAME,
-                      which VST3 hosts and the plug-in's window list too
-                      (every parameter but Oversample). NAME: 1 to 60
+  --save-preset NAME  also save the settings used as the user preset NAME, a
+                      .vstpreset in the folder VST3 hosts look in (every
+                      parameter but Oversample). NAME: 1 to 60
                       characters, none of / \ : * ? " < > |, no leading or
                       trailing space or dot, no Windows device name (CON,
                       NUL, COM1...), no factory preset's name
