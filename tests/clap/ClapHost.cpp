@@ -1,7 +1,11 @@
 #include "ClapHost.h"
 
-#include <dlfcn.h>
-#include <poll.h>
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+ #include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -20,15 +24,15 @@ public:
             return existing;
 
         auto library = std::shared_ptr<ClapLibrary> (new ClapLibrary());
-        library->handle = dlopen (file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        library->handle = openLibrary (file);
 
         if (library->handle == nullptr)
         {
-            error = std::string ("dlopen: ") + dlerror();
+            error = "cannot load " + file;
             return nullptr;
         }
 
-        library->entry = static_cast<const clap_plugin_entry*> (dlsym (library->handle, "clap_entry"));
+        library->entry = reinterpret_cast<const clap_plugin_entry*> (symbol (library->handle, "clap_entry"));
 
         if (library->entry == nullptr || ! clap_version_is_compatible (library->entry->clap_version) || ! library->entry->init (file.c_str()))
         {
@@ -55,8 +59,18 @@ public:
             entry->deinit();
 
         if (handle != nullptr)
-            dlclose (handle);
+            closeLibrary (handle);
     }
+
+#ifdef _WIN32
+    static void* openLibrary (const std::string& file) { return LoadLibraryA (file.c_str()); }
+    static void* symbol (void* library, const char* name) { return reinterpret_cast<void*> (GetProcAddress (static_cast<HMODULE> (library), name)); }
+    static void closeLibrary (void* library) { FreeLibrary (static_cast<HMODULE> (library)); }
+#else
+    static void* openLibrary (const std::string& file) { return dlopen (file.c_str(), RTLD_NOW | RTLD_LOCAL); }
+    static void* symbol (void* library, const char* name) { return dlsym (library, name); }
+    static void closeLibrary (void* library) { dlclose (library); }
+#endif
 
     void* handle = nullptr;
     const clap_plugin_entry* entry = nullptr;
@@ -371,6 +385,7 @@ void ClapInstance::idle()
         for (const auto timer : std::vector<Timer> (timers))
             timerExtension->on_timer (plugin, timer.id);
 
+#ifndef _WIN32
     if (const auto* fdExtension = extension<clap_plugin_posix_fd_support> (CLAP_EXT_POSIX_FD_SUPPORT))
     {
         for (const auto fd : std::vector<int> (fds))
@@ -381,6 +396,7 @@ void ClapInstance::idle()
                 fdExtension->on_fd (plugin, fd, CLAP_POSIX_FD_READ);
         }
     }
+#endif
 
     if (std::exchange (callbackRequested, false))
         plugin->on_main_thread (plugin);
