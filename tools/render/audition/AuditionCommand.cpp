@@ -106,7 +106,9 @@ void runAudition (const AuditionOptions& options)
     const auto versions = auditionVersions (options);
     const auto& folder = options.outputDirectory;
     const OutputFolder madeIfMissing (folder);
-    PageFiles files (folder, versions.size() + 1, options.force);
+    auto filesRead = options.states;
+    filesRead.push_back (options.input);
+    PageFiles files (folder, versions.size() + 1, options.force, filesRead);
 
     const auto survey = surveyInput (options.input);
     const auto excerpt = chooseExcerpt (options.excerpt, survey);

@@ -1,6 +1,7 @@
 #include "audition/PageFiles.h"
 
 #include "AuditionPage.h"
+#include "files/RegularFiles.h"
 #include "terminal/Failures.h"
 
 #include <cerrno>
@@ -30,7 +31,7 @@ namespace
     }
 }
 
-PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool replaceExisting)
+PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool replaceExisting, const std::vector<juce::File>& filesRead)
     : folder (pageFolder)
 {
     juce::StringArray names;
@@ -42,6 +43,12 @@ PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool rep
 
     for (size_t version = 0; version < numVersions; ++version)
         names.add (audioScriptName (version));
+
+    // By what a name leads to, links included, so that --force never replaces an input.
+    for (const auto& name : names)
+        for (const auto& read : filesRead)
+            if (isSameFile (folder.getChildFile (name), read))
+                throw RenderFailure (folder.getChildFile (name).getFullPathName() + " is a file the audition reads; write somewhere else");
 
     for (const auto& name : names)
         files.push_back (std::make_unique<SafeOutputFile> (folder.getChildFile (name), replaceExisting));

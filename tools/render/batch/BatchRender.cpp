@@ -11,6 +11,7 @@
 #include "terminal/ParallelJobs.h"
 #include "terminal/ProgressBar.h"
 #include "files/RawNames.h"
+#include "files/RegularFiles.h"
 #include "render/RenderCommand.h"
 #include "reports/JsonReport.h"
 #include "reports/SummaryLine.h"
@@ -72,6 +73,19 @@ namespace
         report.getDynamicObject()->setProperty ("parameters", parametersOf (used));
     }
 
+    juce::var skippedFileReport (const BatchItem& item)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("input", item.input.getFullPathName());
+        object->setProperty ("output", item.output.getFullPathName());
+        object->setProperty ("skipped", "the output exists (--skip-existing)");
+
+        if (item.line > 0)
+            object->setProperty ("manifest_line", item.line);
+
+        return object;
+    }
+
     Outcome renderOne (const BatchRunOptions& options, const PluginSettings& settings, const BatchItem& item, JobFolders& folders,
                        std::atomic<double>& progress)
     {
@@ -84,6 +98,9 @@ namespace
 
         try
         {
+            // What is wrong with the input comes first: a missing "albm/" has no format to keep.
+            openRegularFile (item.input, {});
+
             if (findOutputFormat (item.output) == nullptr)
                 throw RenderFailure ("a batch keeps each file's format, and this one is not WAV, AIFF, FLAC or lossy; choose one with --format "
                                      + formatChoices());
@@ -184,7 +201,8 @@ bool runBatch (const BatchRunOptions& options)
 {
     const auto& batch = options.batch;
     const auto all = batch.manifest ? readManifest (*batch.manifest) : planBatch (batch);
-    const auto items = selectJobs (all, batch);
+    const auto selection = selectJobs (all, batch);
+    const auto& items = selection.toRender;
     std::vector<juce::File> runFiles; // those of every job, rendered by this run or not
 
     for (const auto& item : all)
@@ -235,6 +253,9 @@ bool runBatch (const BatchRunOptions& options)
 
     for (const auto& outcome : state.outcomes)
         fileReports.add (outcome.report);
+
+    for (const auto& item : selection.done)
+        fileReports.add (skippedFileReport (item));
 
     // A manifest's jobs each have their own settings, which their entries give.
     records.commit (options.render, settings, fileReports, batch.manifest ? ReportedParameters::perFile : ReportedParameters::ofTheRun);
