@@ -18,6 +18,8 @@ import sys
 import tempfile
 from pathlib import Path
 
+import vorbis_setup
+
 
 def chunk(name, data, size=None):
     """A RIFF chunk; size overrides the length field, as a lying header would."""
@@ -174,11 +176,34 @@ def encoded(kind, frames=48000 * 2, rate=48000, channels=2):
         return path.read_bytes()
 
 
-def ogg_page(serial, sequence, packet, flags=0, granule_position=0):
-    """One page holding one whole packet (of under 64 kB)."""
-    lacing = bytes([255] * (len(packet) // 255) + [len(packet) % 255])
+def ogg_page(serial, sequence, *packets, flags=0, granule_position=0):
+    """One page holding whole packets (of under 64 kB together)."""
+    lacing = b"".join(bytes([255] * (len(packet) // 255) + [len(packet) % 255]) for packet in packets)
     header = b"OggS\0" + bytes([flags]) + struct.pack("<qIII", granule_position, serial, sequence, 0)
-    return rewritten(header + bytes([len(lacing)]) + lacing + packet)
+    return rewritten(header + bytes([len(lacing)]) + lacing + b"".join(packets))
+
+
+def with_setup(pages, codebooks):
+    """The Vorbis stream (its comment and setup headers on its second page) with codebooks added to
+    its setup header."""
+    segments = pages[1][26]
+    packets, body, current = [], 27 + segments, b""
+    for lacing in pages[1][27:27 + segments]:
+        current += pages[1][body:body + lacing]
+        body += lacing
+        if lacing < 255:
+            packets.append(current)
+            current = b""
+    comment, setup = packets
+    serial, sequence = struct.unpack_from("<II", pages[1], 14)
+    return [pages[0], ogg_page(serial, sequence, comment, vorbis_setup.with_codebooks(setup, codebooks))] + pages[2:]
+
+
+def with_rate(pages, rate):
+    """The Vorbis stream with another sample rate in its identification header."""
+    first = bytearray(pages[0])
+    first[28 + 12:28 + 16] = struct.pack("<I", rate)
+    return [rewritten(bytes(first))] + pages[1:]
 
 
 def flagged(page, set_flags=0, clear_flags=0):
@@ -319,15 +344,33 @@ def cases(flac):
         for trailer, data in TRAILERS:
             yield f"{kind}-then-{trailer}.{extension}", b"".join(pages) + data, reference, "do not decode"
         yield f"{kind}-long-comment.{extension}", long_comment(kind, b"".join(pages), 1_000_000), reference, "do not decode"
-        # A chain whose second stream has another rate or channel count is refused where it changes.
-        changed = ogg_pages(encoded(kind, frames=20000, rate=44100 if kind == "vorbis" else 48000, channels=1))
-        yield (f"{kind}-chained-mono.{extension}", b"".join(pages + [rewritten(page, serial=98) for page in changed]), refused,
-               "a chained stream changes the ")
+        # A chain whose second stream has another rate or channel count (or, in Vorbis, either) is
+        # refused where it changes.
+        changes = [("mono", 44100 if kind == "vorbis" else 48000, 1)]
+        changes += [("44100-hz", 44100, 2), ("mono-48000-hz", 48000, 1)] if kind == "vorbis" else []
+        for change, rate, channels in changes:
+            changed = ogg_pages(encoded(kind, frames=20000, rate=rate, channels=channels))
+            yield (f"{kind}-chained-{change}.{extension}", b"".join(pages + [rewritten(page, serial=98) for page in changed]), refused,
+                   "a chained stream changes the ")
     # Chained Vorbis streams keep their headers in memory: up to 500 are read.
     tiny = ogg_pages(encoded("vorbis", frames=200))
     for links, outcome, detail in ((500, reference, "do not decode"), (501, refused, "it chains 501 Vorbis streams; at most 500")):
         chain = [rewritten(page, serial=1000 + link) for link in range(links) for page in tiny]
         yield f"vorbis-{links}-chained.ogg", b"".join(chain), outcome, detail
+    # Setup headers of a few kB that libvorbis would unpack to a stack overflow (one codebook of
+    # 1,100,000 entries), 900 MB (200 of 500,000) or, chained, tables of 1.9 MB a stream 40 times:
+    # refused before libvorbis sees them.
+    short = ogg_pages(encoded("vorbis", frames=2400))
+    for name, books, detail in (("vorbis-codebook-1100000.ogg", [vorbis_setup.ordered_codebook(1_100_000)], "28 MB"),
+                                ("vorbis-200-codebooks-500000.ogg", [vorbis_setup.ordered_codebook(500_000)] * 200, "2480 MB")):
+        yield name, b"".join(with_setup(short, books)), refused, f"setup header of its Vorbis stream 1 unpacks to {detail} of codebooks; at most 2 MB"
+    large = with_setup(short, [vorbis_setup.ordered_codebook(72_000)])
+    yield ("vorbis-40-chained-large-codebooks.ogg", b"".join(rewritten(page, serial=2000 + link) for link in range(40) for page in large),
+           refused, "chained Vorbis streams unpack to over 64 MB of codebooks (by stream 34); at most 64 MB")
+    opus = [rewritten(page, serial=97) for page in ogg_pages(encoded("opus", frames=20000))]
+    yield "vorbis-then-opus.ogg", b"".join(ogg_pages(encoded("vorbis")) + opus), refused, "a chained stream is not Vorbis (stream 2 is Opus)"
+    # A 32-bit rate past the range of int, named as it is.
+    yield "vorbis-rate-4294967295.ogg", b"".join(with_rate(short, 0xFFFFFFFF)), refused, "sample rate of 4294967295 Hz"
     yield "speex.ogg", ogg_pages(encoded("vorbis"))[0].replace(b"\x01vorbis", b"Speex   ", 1), refused, "Ogg Speex files are not read"
     yield "skeleton-only.ogg", skeleton_before(ogg_pages(encoded("vorbis")))[0], refused, "Ogg of another codec files are not read"
     # MPEG layer II and III: frames damaged in the middle or at the end, a tag claiming past the end.

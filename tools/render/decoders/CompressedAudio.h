@@ -16,7 +16,7 @@ class CompressedAudio
 public:
     virtual ~CompressedAudio() = default;
 
-    int getSampleRate() const { return sampleRate; }
+    std::int64_t getSampleRate() const { return sampleRate; }
     int getNumChannels() const { return numChannels; }
 
     // What the stream's headers say, for showing progress only; 0 when unknown.
@@ -27,7 +27,8 @@ public:
     virtual int decode (float* interleaved, int maxFrames) = 0;
 
 protected:
-    int sampleRate = 0, numChannels = 0;
+    std::int64_t sampleRate = 0;
+    int numChannels = 0;
     std::int64_t claimedLength = 0;
 };
 

@@ -55,7 +55,8 @@ private:
     SF_INFO info {};
     SoundFile sound; // PCM and FLAC, or
     std::unique_ptr<CompressedAudio> compressed;
-    int sampleRate = 0, numChannels = 0;
+    juce::int64 sampleRate = 0;
+    int numChannels = 0;
     juce::int64 claimedLength = 0;
     SampleFormat sampleFormat;
     bool decodesIntegers = true;
