@@ -343,7 +343,10 @@ def cases(flac):
             yield f"{kind}-{damage}.{extension}", b"".join(odd_pages), reference, "do not decode"
         for trailer, data in TRAILERS:
             yield f"{kind}-then-{trailer}.{extension}", b"".join(pages) + data, reference, "do not decode"
-        yield f"{kind}-long-comment.{extension}", long_comment(kind, b"".join(pages), 1_000_000), reference, "do not decode"
+        commented = long_comment(kind, b"".join(pages), 1_000_000)
+        yield f"{kind}-long-comment.{extension}", commented, reference, "do not decode"
+        # A page lost inside the comment: the header is damaged, and is not mended by being skipped.
+        yield f"{kind}-long-comment-page-lost.{extension}", b"".join(ogg_pages(commented)[:5] + ogg_pages(commented)[6:]), reference, "do not decode"
         # A chain whose second stream has another rate or channel count (or, in Vorbis, either) is
         # refused where it changes.
         changes = [("mono", 44100 if kind == "vorbis" else 48000, 1)]
