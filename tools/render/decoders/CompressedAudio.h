@@ -23,8 +23,11 @@ public:
     std::int64_t getClaimedLength() const { return claimedLength; }
 
     // Writes up to maxFrames interleaved frames; fewer than asked is no end, 0 is. Throws
-    // DecodeError for audio that cannot be decoded, or a chained stream whose rate or channels change.
+    // DecodeError for audio that cannot be decoded, or a stream whose rate or channels change.
     virtual int decode (float* interleaved, int maxFrames) = 0;
+
+    // What decoding has left out so far, as a clause ("2 MPEG frames ... were left out"); empty for nothing.
+    virtual std::string getLeftOut() const { return {}; }
 
 protected:
     std::int64_t sampleRate = 0;

@@ -1,5 +1,7 @@
 #include "files/InputContainer.h"
 
+#include "files/MpegFrames.h"
+
 #include "terminal/Failures.h"
 
 #include <sndfile.h>
@@ -7,6 +9,8 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <vector>
 
 const char* const readableContainers = "WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis, Opus, MP3 and MP2";
 
@@ -54,14 +58,59 @@ namespace
         return 10 + size + (hasFooter ? 10 : 0);
     }
 
-    // The 11 sync bits, a defined MPEG version and layer II or III; layer I is refused by name.
-    bool isMpegFrame (const Head& head, int& layer)
+    // An APEv2 tag with its header, which some taggers put first: its length, header included.
+    off_t apeTagLength (const Head& head)
     {
-        if (head.size < 4 || head.bytes[0] != 0xff || (head.bytes[1] & 0xe0) != 0xe0 || (head.bytes[1] & 0x18) == 0x08)
-            return false;
+        constexpr unsigned long hasHeader = 1UL << 31, isHeader = 1UL << 29;
 
-        layer = 4 - ((head.bytes[1] >> 1) & 3);
-        return layer <= 3;
+        if (! head.has (0, "APETAGEX") || head.size < 32)
+            return 0;
+
+        const auto little = [&head] (size_t at)
+        { return static_cast<unsigned long> (head.bytes[at] | head.bytes[at + 1] << 8 | head.bytes[at + 2] << 16) | static_cast<unsigned long> (head.bytes[at + 3]) << 24; };
+        const auto flags = little (20);
+        return (flags & hasHeader) != 0 && (flags & isHeader) != 0 ? 32 + static_cast<off_t> (little (12)) : 0;
+    }
+
+    // The format tag of a RIFF WAVE's format chunk, if it is among the first bytes.
+    int waveFormatTag (const Head& head)
+    {
+        for (size_t chunk = 12; chunk + 10 <= head.size;)
+        {
+            const auto size = static_cast<size_t> (head.bytes[chunk + 4] | head.bytes[chunk + 5] << 8 | head.bytes[chunk + 6] << 16)
+                            | static_cast<size_t> (head.bytes[chunk + 7]) << 24;
+
+            if (head.has (chunk, "fmt "))
+                return head.bytes[chunk + 8] | head.bytes[chunk + 9] << 8;
+
+            chunk += 8 + size + (size & 1);
+        }
+
+        return 0;
+    }
+
+    // What players look through before the audio: zeros, text, a tag they cannot read.
+    constexpr size_t mostBytesBeforeAudio = 1 << 20;
+
+    std::vector<unsigned char> readAhead (int descriptor, off_t offset, bool& endsFile)
+    {
+        std::vector<unsigned char> bytes (mostBytesBeforeAudio);
+        const auto got = ::pread (descriptor, bytes.data(), bytes.size(), offset);
+        bytes.resize (got > 0 ? static_cast<size_t> (got) : 0);
+        endsFile = bytes.size() < mostBytesBeforeAudio;
+        return bytes;
+    }
+
+    // Where the first page that begins an Ogg stream is.
+    std::optional<size_t> findOggStream (const std::vector<unsigned char>& bytes)
+    {
+        constexpr unsigned char beginsStream = 0x02;
+
+        for (size_t offset = 0; offset + 27 <= bytes.size(); ++offset)
+            if (std::memcmp (bytes.data() + offset, "OggS\0", 5) == 0 && (bytes[offset + 5] & beginsStream) != 0)
+                return offset;
+
+        return std::nullopt;
     }
 
     // The codec of an Ogg file is named by the first packet of one of the streams that begin it,
@@ -153,11 +202,38 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
 {
     off_t start = 0;
 
-    for (off_t tag; (tag = id3TagLength (readHead (descriptor, start))) > 0;)
+    for (off_t tag; (tag = id3TagLength (readHead (descriptor, start))) > 0 || (tag = apeTagLength (readHead (descriptor, start))) > 0;)
         start += tag;
 
     const auto head = readHead (descriptor, start);
-    const auto found = [start] (InputContainer container) { return IdentifiedInput { container, start }; };
+    const auto found = [start] (InputContainer container, off_t at = -1) { return IdentifiedInput { container, at < 0 ? start : at }; };
+
+    bool endsFile = false;
+    std::vector<unsigned char> ahead;
+    std::optional<MpegFrames> mpeg;
+    const auto lookAhead = [&]
+    {
+        ahead = readAhead (descriptor, start, endsFile);
+        mpeg = findMpegFrames (ahead, 0, endsFile);
+    };
+    const auto mpegAudio = [&]
+    {
+        if (mpeg->layer == 1)
+            throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
+
+        return found (InputContainer::mpeg, start + static_cast<off_t> (mpeg->offset));
+    };
+
+    // MP3 in a WAV file (format 0x55), as some programs write it: its frames are the audio.
+    if (head.has (0, "RIFF") && head.has (8, "WAVE") && waveFormatTag (head) == 0x55)
+    {
+        lookAhead();
+
+        if (! mpeg)
+            throw RenderFailure (refusal (file, "a WAV file of MPEG audio in which no MPEG frames are found"));
+
+        return mpegAudio();
+    }
 
     if (head.has (0, "RIFF") && head.has (8, "WAVE")) return found (InputContainer::wav);
     if (head.has (0, "RF64") && head.has (8, "WAVE")) return found (InputContainer::rf64);
@@ -166,28 +242,25 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
     if (head.has (0, "fLaC")) return found (InputContainer::flac);
     if (head.has (0, "caff")) return found (InputContainer::caf);
 
-    if (head.has (0, "OggS"))
-    {
-        const auto codec = oggCodecOf (descriptor, start);
-
-        if (codec == "vorbis") return found (InputContainer::oggVorbis);
-        if (codec == "opus") return found (InputContainer::oggOpus);
-        throw RenderFailure (refusal (file, codec + " files are not read by this program"));
-    }
-
     for (const auto& other : otherContainers)
         if (head.has (other.offset, other.magic))
             throw RenderFailure (refusal (file, juce::String (other.name) + " files are not read by this program"));
 
-    int layer = 0;
+    // Ogg or MPEG audio, after whatever players look through before it.
+    lookAhead();
+    const auto ogg = findOggStream (ahead);
 
-    if (isMpegFrame (head, layer))
+    if (ogg && (! mpeg || *ogg < mpeg->offset))
     {
-        if (layer == 1)
-            throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
+        const auto codec = oggCodecOf (descriptor, start + static_cast<off_t> (*ogg));
 
-        return found (InputContainer::mpeg);
+        if (codec == "vorbis") return found (InputContainer::oggVorbis, start + static_cast<off_t> (*ogg));
+        if (codec == "opus") return found (InputContainer::oggOpus, start + static_cast<off_t> (*ogg));
+        throw RenderFailure (refusal (file, codec + " files are not read by this program"));
     }
+
+    if (mpeg)
+        return mpegAudio();
 
     throw RenderFailure (refusal (file, "not an audio file this program reads"));
 }
