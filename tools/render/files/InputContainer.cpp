@@ -58,20 +58,6 @@ namespace
         return 10 + size + (hasFooter ? 10 : 0);
     }
 
-    // An APEv2 tag with its header, which some taggers put first: its length, header included.
-    off_t apeTagLength (const Head& head)
-    {
-        constexpr unsigned long hasHeader = 1UL << 31, isHeader = 1UL << 29;
-
-        if (! head.has (0, "APETAGEX") || head.size < 32)
-            return 0;
-
-        const auto little = [&head] (size_t at)
-        { return static_cast<unsigned long> (head.bytes[at] | head.bytes[at + 1] << 8 | head.bytes[at + 2] << 16) | static_cast<unsigned long> (head.bytes[at + 3]) << 24; };
-        const auto flags = little (20);
-        return (flags & hasHeader) != 0 && (flags & isHeader) != 0 ? 32 + static_cast<off_t> (little (12)) : 0;
-    }
-
     // The format tag of a RIFF WAVE's format chunk, if it is among the first bytes.
     int waveFormatTag (const Head& head)
     {
@@ -89,7 +75,7 @@ namespace
         return 0;
     }
 
-    // What players look through before the audio: zeros, text, a tag they cannot read.
+    // What players look through before the audio: zeros, text, an APEv2 tag, a tag they cannot read.
     constexpr size_t mostBytesBeforeAudio = 1 << 20;
 
     std::vector<unsigned char> readAhead (int descriptor, off_t offset, bool& endsFile)
@@ -202,7 +188,7 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
 {
     off_t start = 0;
 
-    for (off_t tag; (tag = id3TagLength (readHead (descriptor, start))) > 0 || (tag = apeTagLength (readHead (descriptor, start))) > 0;)
+    for (off_t tag; (tag = id3TagLength (readHead (descriptor, start))) > 0;)
         start += tag;
 
     const auto head = readHead (descriptor, start);

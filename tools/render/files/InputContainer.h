@@ -4,9 +4,9 @@
 
 #include <sys/types.h>
 
-// The containers this program reads, told from a file's own first bytes (after any ID3v2 and
-// APEv2 tags; Ogg and MPEG audio also after up to 1 MiB of other bytes, as players look through
-// them) before a decoder sees it. libsndfile is handed only the PCM containers and FLAC, whose parsers
+// The containers this program reads, told from a file's own first bytes (after any ID3v2 tags;
+// Ogg and MPEG audio also after up to 1 MiB of other bytes, as players look through them) before
+// a decoder sees it. libsndfile is handed only the PCM containers and FLAC, whose parsers
 // the tests and the fuzzer cover. Its others are not, and one of them (IFF 8SVX in libsndfile
 // 1.2.0) loops forever on a chunk claiming a size near 4 GB. Vorbis, Opus and MPEG audio go to
 // the reference decoders of their codecs.
@@ -28,6 +28,6 @@ struct IdentifiedInput
 };
 
 // Reads the first bytes of the open file without moving its offset, skipping any number of ID3v2
-// and APEv2 tags. Throws RenderFailure naming the file, and the container where it is one this
-// program does not read.
+// tags. Throws RenderFailure naming the file, and the container where it is one this program
+// does not read.
 IdentifiedInput identifyContainer (int descriptor, const juce::File& file);
