@@ -371,8 +371,10 @@ def cases(flac):
     large = with_setup(short, [vorbis_setup.ordered_codebook(72_000)])
     yield ("vorbis-40-chained-large-codebooks.ogg", b"".join(rewritten(page, serial=2000 + link) for link in range(40) for page in large),
            refused, "chained Vorbis streams unpack to over 64 MB of codebooks (by stream 34); at most 64 MB")
-    opus = [rewritten(page, serial=97) for page in ogg_pages(encoded("opus", frames=20000))]
-    yield "vorbis-then-opus.ogg", b"".join(ogg_pages(encoded("vorbis")) + opus), refused, "a chained stream is not Vorbis (stream 2 is Opus)"
+    for first, then, name in (("vorbis", "opus", "vorbis-then-opus.ogg"), ("opus", "vorbis", "opus-then-vorbis.opus")):
+        other = [rewritten(page, serial=97) for page in ogg_pages(encoded(then, frames=20000))]
+        yield (name, b"".join(ogg_pages(encoded(first)) + other), refused,
+               f"a chained stream is not {first.capitalize()} (stream 2 is {then.capitalize()})")
     # A 32-bit rate past the range of int, named as it is.
     yield "vorbis-rate-4294967295.ogg", b"".join(with_rate(short, 0xFFFFFFFF)), refused, "sample rate of 4294967295 Hz"
     yield "speex.ogg", ogg_pages(encoded("vorbis"))[0].replace(b"\x01vorbis", b"Speex   ", 1), refused, "Ogg Speex files are not read"

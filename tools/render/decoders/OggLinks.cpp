@@ -152,3 +152,8 @@ void forEachOggLink (InputBytes& bytes, const std::string& magic, size_t mostPac
     links.finish();
     bytes.seek (0, SEEK_SET);
 }
+
+std::string otherCodecInChain (const OggLink& link, const std::string& codec)
+{
+    return "a chained stream is not " + codec + " (stream " + std::to_string (link.number) + " is " + link.otherCodec + ")";
+}

@@ -26,3 +26,7 @@ struct OggLink
 // the codec's first packet begins ("\x01vorbis"). onLink may throw to stop.
 void forEachOggLink (InputBytes& bytes, const std::string& magic, size_t mostPacketBytes,
                      const std::function<void (const OggLink&)>& onLink);
+
+// Why a link of another codec cannot be decoded with the file's ("a chained stream is not Opus
+// (stream 2 is Vorbis)").
+std::string otherCodecInChain (const OggLink& link, const std::string& codec);

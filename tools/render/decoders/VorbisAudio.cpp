@@ -49,8 +49,7 @@ namespace
         forEachOggLink (bytes, "\x01vorbis", mostStreamTableBytes, [&] (const OggLink& link)
         {
             if (! link.otherCodec.empty())
-                throw DecodeError ("a chained stream is not Vorbis (stream " + std::to_string (link.number) + " is "
-                                   + link.otherCodec + ")");
+                throw DecodeError (otherCodecInChain (link, "Vorbis"));
 
             if (++streams > mostChainedStreams)
                 return;
