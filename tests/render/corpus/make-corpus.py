@@ -398,6 +398,10 @@ def cases(flac):
         for change, other in (("48000-hz", mpeg_frames(layer, 40, rate=48000)), ("mono", mpeg_frames(layer, 40, mono=True))):
             yield f"{name}-then-{change}.{name}", frames + other, refused, "its MPEG frames change the sample rate or the channels"
             yield f"{name}-3-frames-{change}-between.{name}", frames[:20 * length] + other[:3 * len(other) // 40] + frames[20 * length:], reference, "-"
+        # Twice 10 such frames with the stream's own between are not 16 in a row.
+        stretch = mpeg_frames(layer, 10, rate=48000)
+        yield (f"{name}-10-frames-48000-hz-twice-between.{name}", frames[:10 * length] + stretch + frames[10 * length:15 * length] + stretch
+               + frames[15 * length:], reference, "-")
     # Version bits 01 are reserved: no MPEG audio at all.
     yield "reserved-version.mp3", b"\xff\xeb\x90\x00" + bytes(413), refused, "not an audio file"
     yield "layer-1.mp3", (b"\xff\xff\x90\x00" + bytes(308)) * 3, refused, "MPEG layer I files are not read"
