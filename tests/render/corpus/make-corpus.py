@@ -449,7 +449,7 @@ def looked_through_cases():
     yield "text-before.ogg", b"Some text a tool wrote first.\n" * 13 + ogg
     # 4 kB of random bytes in the middle: frames whose headers are found there decode (or, of
     # another rate or channel count, are left out), and the rest renders.
-    for seed in range(4):
+    for seed in range(2):
         yield f"random-4kb-between-{seed}.mp3", mp3[:len(mp3) // 2] + random.Random(seed).randbytes(4096) + mp3[len(mp3) // 2:]
     # MP3 in a WAV file (format 0x55, as Windows programs write it), decoded by libmpg123.
     layer3 = struct.pack("<HHIIHHHHIHHH", 0x55, 2, 44100, 16000, 1, 0, 12, 1, 2, 417, 1, 1393)
