@@ -61,7 +61,7 @@ namespace
                 readPackets (page);
         }
 
-        // Where the file ends, the link that was being read.
+        // Ends the link being read (a new one begins, or the file ends), reporting it if not yet done.
         void finish()
         {
             if (started && ! reported)
