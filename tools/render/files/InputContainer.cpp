@@ -10,6 +10,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 const char* const readableContainers = "WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis, Opus, MP3 and MP2";
@@ -78,13 +79,19 @@ namespace
     // What players look through before the audio: zeros, text, an APEv2 tag, a tag they cannot read.
     constexpr size_t mostBytesBeforeAudio = 1 << 20;
 
-    std::vector<unsigned char> readAhead (int descriptor, off_t offset, bool& endsFile)
+    struct BytesAhead
+    {
+        std::vector<unsigned char> bytes;
+        bool endsFile;
+    };
+
+    BytesAhead readAhead (int descriptor, off_t offset)
     {
         std::vector<unsigned char> bytes (mostBytesBeforeAudio);
         const auto got = ::pread (descriptor, bytes.data(), bytes.size(), offset);
         bytes.resize (got > 0 ? static_cast<size_t> (got) : 0);
-        endsFile = bytes.size() < mostBytesBeforeAudio;
-        return bytes;
+        const auto endsFile = bytes.size() < mostBytesBeforeAudio;
+        return { std::move (bytes), endsFile };
     }
 
     // Where the first page that begins an Ogg stream is.
@@ -154,6 +161,14 @@ namespace
         return "cannot read " + file.getFullPathName() + ": " + why + " (it reads " + readableContainers + ")";
     }
 
+    IdentifiedInput mpegAudio (const MpegFrames& frames, off_t start, const juce::File& file)
+    {
+        if (frames.layer == 1)
+            throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
+
+        return { InputContainer::mpeg, start + static_cast<off_t> (frames.offset) };
+    }
+
     // The lossy containers are decoded by the reference decoders of their codecs, never by libsndfile.
     int majorFormatOf (InputContainer container)
     {
@@ -192,33 +207,17 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
         start += tag;
 
     const auto head = readHead (descriptor, start);
-    const auto found = [start] (InputContainer container, off_t at = -1) { return IdentifiedInput { container, at < 0 ? start : at }; };
-
-    bool endsFile = false;
-    std::vector<unsigned char> ahead;
-    std::optional<MpegFrames> mpeg;
-    const auto lookAhead = [&]
-    {
-        ahead = readAhead (descriptor, start, endsFile);
-        mpeg = findMpegFrames (ahead, 0, endsFile);
-    };
-    const auto mpegAudio = [&]
-    {
-        if (mpeg->layer == 1)
-            throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
-
-        return found (InputContainer::mpeg, start + static_cast<off_t> (mpeg->offset));
-    };
+    const auto found = [start] (InputContainer container) { return IdentifiedInput { container, start }; };
 
     // MP3 in a WAV file (format 0x55), as some programs write it: its frames are the audio.
     if (head.has (0, "RIFF") && head.has (8, "WAVE") && waveFormatTag (head) == 0x55)
     {
-        lookAhead();
+        const auto ahead = readAhead (descriptor, start);
 
-        if (! mpeg)
-            throw RenderFailure (refusal (file, "a WAV file of MPEG audio in which no MPEG frames are found"));
+        if (const auto frames = findMpegFrames (ahead.bytes, 0, ahead.endsFile))
+            return mpegAudio (*frames, start, file);
 
-        return mpegAudio();
+        throw RenderFailure (refusal (file, "a WAV file of MPEG audio in which no MPEG frames are found"));
     }
 
     if (head.has (0, "RIFF") && head.has (8, "WAVE")) return found (InputContainer::wav);
@@ -233,20 +232,22 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
             throw RenderFailure (refusal (file, juce::String (other.name) + " files are not read by this program"));
 
     // Ogg or MPEG audio, after whatever players look through before it.
-    lookAhead();
-    const auto ogg = findOggStream (ahead);
+    const auto ahead = readAhead (descriptor, start);
+    const auto ogg = findOggStream (ahead.bytes);
+    const auto mpeg = findMpegFrames (ahead.bytes, 0, ahead.endsFile);
 
     if (ogg && (! mpeg || *ogg < mpeg->offset))
     {
-        const auto codec = oggCodecOf (descriptor, start + static_cast<off_t> (*ogg));
+        const auto at = start + static_cast<off_t> (*ogg);
+        const auto codec = oggCodecOf (descriptor, at);
 
-        if (codec == "vorbis") return found (InputContainer::oggVorbis, start + static_cast<off_t> (*ogg));
-        if (codec == "opus") return found (InputContainer::oggOpus, start + static_cast<off_t> (*ogg));
+        if (codec == "vorbis") return { InputContainer::oggVorbis, at };
+        if (codec == "opus") return { InputContainer::oggOpus, at };
         throw RenderFailure (refusal (file, codec + " files are not read by this program"));
     }
 
     if (mpeg)
-        return mpegAudio();
+        return mpegAudio (*mpeg, start, file);
 
     throw RenderFailure (refusal (file, "not an audio file this program reads"));
 }
