@@ -31,8 +31,9 @@ namespace
             // Quiet: its notes on damaged frames would come between the program's own lines.
             // ID3v2 tags are skipped unread, so that one of any size costs no memory.
             mpg123_param (mpeg.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.0);
-            // Past the last frame, padding or junk is looked through to the end of the file (once,
-            // so in linear time) rather than failing after 1 kB, as players end there too.
+            // Damaged bytes between frames, and padding or junk past the last, are looked through
+            // to the next frame or the end of the file (once, so in linear time) rather than
+            // failing after 1 kB, as players go on and end there too.
             mpg123_param (mpeg.get(), MPG123_RESYNC_LIMIT, -1, 0.0);
             acceptOnlyFloat();
 
