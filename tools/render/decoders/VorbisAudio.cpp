@@ -62,8 +62,8 @@ namespace
 
             if ((chainBytes += tables) > mostChainTableBytes)
                 throw DecodeError ("the setup headers of its chained Vorbis streams unpack to over " + megabytes (mostChainTableBytes)
-                                   + " of codebooks (by stream "
-                                   + std::to_string (link.number) + "); at most " + megabytes (mostChainTableBytes) + " are read");
+                                   + " of codebooks (by stream " + std::to_string (link.number) + "); at most "
+                                   + megabytes (mostChainTableBytes) + " are read");
         });
 
         if (streams > mostChainedStreams)
