@@ -19,7 +19,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-import vorbis_setup
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vorbis_setup  # noqa: E402
 
 
 def chunk(name, data, size=None):
