@@ -253,6 +253,45 @@ TEST (HostedClap, AnOversampleChangeAsksForARestartAndReportsTheNewLatency)
     }
 }
 
+// The wrapper splits the block where an event falls (to within 32 samples), so a change takes
+// effect near its sample, not at the block's start; without events nothing is split.
+TEST (HostedClap, AnEventTakesEffectAtItsSampleNotTheBlocksStart)
+{
+    constexpr uint32_t blockSize = 256, eventTime = 160;
+    const auto play = [] (std::vector<ClapInstance::ParameterEvent> events)
+    {
+        auto audio = test::sineSignal ((int) blockSize, reference.sampleRate, 440.0);
+        const auto instance = makeInstance();
+
+        if (instance != nullptr && instance->activate (reference.sampleRate, blockSize))
+        {
+            float* channels[] { audio.getWritePointer (0), audio.getWritePointer (1) };
+            instance->process (channels, 2, blockSize, events);
+        }
+
+        return audio;
+    };
+
+    const auto constant = play ({});
+    const auto probe = makeInstance();
+    ASSERT_NE (probe, nullptr);
+    const auto output = idOf (*probe, "Output");
+    ASSERT_TRUE (output.has_value());
+    const auto changed = play ({ { *output, -24.0, eventTime } });
+
+    const auto firstDifference = [&]
+    {
+        for (int i = 0; i < (int) blockSize; ++i)
+            if (changed.getSample (0, i) != constant.getSample (0, i))
+                return i;
+
+        return (int) blockSize;
+    }();
+
+    EXPECT_GE (firstDifference, (int) eventTime - 32);
+    EXPECT_LE (firstDifference, (int) eventTime + 32);
+}
+
 TEST (HostedClap, HostileEventsAndStatesNeverCrashOrMakeNaN)
 {
     const auto instance = makeInstance();
