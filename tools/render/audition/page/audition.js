@@ -494,7 +494,8 @@
   }
 
   function clipWarning(clip) {
-    return "Over full scale after the match gain: " + (100 * clip.fraction).toPrecision(2) + " % of the samples, up to "
+    const percent = 100 * clip.fraction;
+    return "Over full scale after the match gain: " + (percent >= 0.1 ? percent.toFixed(1) : percent.toPrecision(1)) + " % of the samples, up to "
       + number(clip.peak_dbfs, "dBFS", true) + "; the page plays them clipped.";
   }
 
@@ -531,6 +532,8 @@
   // ---- Loading ----
 
   function bytesOf(base64) {
+    if (Uint8Array.fromBase64) // without a string of the bytes between
+      return Uint8Array.fromBase64(base64);
     const text = atob(base64);
     const bytes = new Uint8Array(text.length);
     for (let i = 0; i < text.length; ++i)
