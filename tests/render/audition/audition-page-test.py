@@ -10,7 +10,7 @@ mapping it played; count an ABX run; and give for each version a command that re
 plays. A page of ten versions reaches the tenth by its key and warns of clipping with the figures
 of the samples before rounding.
 
-Usage: audition-page-test.py CORVANE_RENDER [SCREENSHOT.png]
+Usage: audition-page-test.py CORVANE_RENDER
 Chromium and its driver are found on PATH, or named by CORVANE_CHROMIUM and CORVANE_CHROMEDRIVER.
 """
 
@@ -246,7 +246,6 @@ def check_ten_versions(driver, program, scratch, source):
 
 def main():
     program = os.path.abspath(sys.argv[1])
-    screenshot = sys.argv[2] if len(sys.argv) > 2 else None
     scratch = tempfile.mkdtemp(prefix="corvane-audition-")
     driver = None
 
@@ -337,10 +336,6 @@ def main():
               "every spectrum has the same labelled scale: " + str(scales))
         check(len(cards[0].find_elements(By.XPATH, ".//td[text()='whole file']")) == 1, "the original's card has the whole file's figures")
 
-        if screenshot:
-            press(driver, "1")
-            driver.save_screenshot(screenshot)
-
         # A switch during playback keeps the transport running: the same sources, and the position
         # moves on with the clock.
         press(driver, "0")
@@ -387,6 +382,15 @@ def main():
         Select(driver.find_element(By.ID, "abx-a")).select_by_index(3)
         ActionChains(driver).send_keys("3").perform()
         check(driver.execute_script("return audition.audio.audible;") == 3, "a key works after a choice in the ABX menu")
+        driver.execute_script("document.getElementById('seek').focus();")  # as the Tab key leaves it
+        ActionChains(driver).send_keys("4").perform()
+        check(driver.execute_script("return audition.audio.audible;") == 4, "a key works with the focus on the seek bar")
+        driver.execute_script("document.getElementById('blind').focus();")
+        ActionChains(driver).send_keys(" ").perform()
+        time.sleep(0.2)
+        check(driver.execute_script("return audition.audio.playing && !audition.blind.order;"),
+              "space with the focus on a button plays, and does not press the button")
+        press(driver, " ")
 
         check_transport(driver, check, excerpt["frames"] / RATE, RATE)
 

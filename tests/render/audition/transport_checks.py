@@ -17,7 +17,9 @@ const a = audition.audio, kind = arguments[0];
 if (!window.tap) {
   const node = a.context.createScriptProcessor(1024, 1, 1);
   window.tap = { chunks: [], on: false };
-  node.onaudioprocess = (e) => { if (window.tap.on) window.tap.chunks.push(Float32Array.from(e.inputBuffer.getChannelData(0))); };
+  node.onaudioprocess = (e) => {
+    if (window.tap.on) window.tap.chunks.push([e.playbackTime, Array.from(e.inputBuffer.getChannelData(0), (v) => Math.round(v * 1e6) / 1e6)]);
+  };
   a.output.connect(node);
   node.connect(a.context.destination);
 }
@@ -33,17 +35,31 @@ a.buffers = a.buffers.map((old, index) => {
 """
 
 RECORD = "window.tap.chunks = []; window.tap.on = true;"
-STOP = """window.tap.on = false;
-const all = [].concat(...window.tap.chunks.map((chunk) => Array.from(chunk)));
-return all.map((v) => Math.round(v * 1e6) / 1e6);"""
+STOP = "window.tap.on = false; return window.tap.chunks;"
 
 # A fade of 8 ms at 44.1 kHz moves a value under 0.75 by at most 0.0022 a sample; the rise by
 # 3.3e-6; a click by 0.25 or more.
 LARGEST_STEP = 0.02
 
 
-def largest_step(samples):
-    return max((abs(b - a) for a, b in zip(samples, samples[1:])), default=0.0)
+class Recording(list):
+    """The samples recorded, and the runs of them without a block the recorder missed (a busy
+    page): no step is measured across such a gap."""
+
+    def __init__(self, chunks, rate):
+        super().__init__(sample for _, samples in chunks for sample in samples)
+        self.runs, run, run_end = [], [], None
+        for start, samples in chunks:
+            if run_end is not None and abs(start - run_end) > 0.5 / rate:
+                self.runs.append(run)
+                run = []
+            run.extend(samples)
+            run_end = start + len(samples) / rate
+        self.runs.append(run)
+
+
+def largest_step(recording):
+    return max((abs(b - a) for run in recording.runs for a, b in zip(run, run[1:])), default=0.0)
 
 
 def positions_heard(samples, duration):
@@ -72,10 +88,10 @@ def state(driver):
     return driver.execute_script("return [audition.audio.playing, audition.position(), document.getElementById('play').textContent];")
 
 
-def record(driver, actions):
+def record(driver, actions, rate):
     driver.execute_script(RECORD)
     actions()
-    return driver.execute_script(STOP)
+    return Recording(driver.execute_script(STOP), rate)
 
 
 def set_loop(driver, start, end, on):
@@ -100,7 +116,7 @@ def check_transport(driver, check, duration, rate):
         time.sleep(0.4)
         press(driver, " ")
         time.sleep(0.2)
-    heard = record(driver, play_seek_pause)
+    heard = record(driver, play_seek_pause, rate)
     positions = positions_heard(heard, duration)
     check(len(heard) > 0.8 * rate and largest_step(heard) < LARGEST_STEP,
           "start, seek and pause fade, no click: largest step %.4f in %d samples" % (largest_step(heard), len(heard)))
@@ -115,7 +131,7 @@ def check_transport(driver, check, duration, rate):
     def to_the_end():
         press(driver, " ")
         time.sleep(duration - 2.0 + 0.6)
-    heard = record(driver, to_the_end)
+    heard = record(driver, to_the_end, rate)
     latency = driver.execute_script("return audition.audio.context.outputLatency;")
     playing, at, label = state(driver)
     check(not playing and at == 0 and label == "Play", "at the end the transport stops and rewinds (output latency %.3f s): %s" % (latency, (playing, at, label)))
@@ -143,7 +159,7 @@ def check_transport(driver, check, duration, rate):
         time.sleep(1.2)
         press(driver, " ")
         time.sleep(0.2)
-    heard = record(driver, loop_a_while)
+    heard = record(driver, loop_a_while, rate)
     positions = positions_heard(heard, duration)
     check(positions and 0.99 <= min(positions) and max(positions) <= 1.31 and max(positions) - min(positions) > 0.25,
           "a loop started past its end plays 1 s to 1.3 s: " + extent(positions))
@@ -154,7 +170,7 @@ def check_transport(driver, check, duration, rate):
     driver.execute_script(SETUP, "one")
     press(driver, "0", " ")
     time.sleep(0.3)
-    heard = record(driver, lambda: (press(driver, "2"), time.sleep(0.3)))
+    heard = record(driver, lambda: (press(driver, "2"), time.sleep(0.3)), rate)
     press(driver, " ", "0")
     ramp = sum(1 for value in heard if 0.01 < value < 0.99) / rate
     check(0.004 < ramp < 0.016 and heard[-1] == 0, "a switch ramps over %.1f ms" % (1000 * ramp))

@@ -8,6 +8,9 @@
   const versions = data.versions;
   const duration = data.excerpt.frames / data.sample_rate;
   const rampSeconds = 0.008; // every switch, start, stop, seek and loop wrap fades over this
+  // The audio thread takes in a change a little after `currentTime`: a fade that starts late must
+  // still end before its sources stop, and they before the next start.
+  const stopAfter = 2 * rampSeconds;
   const startLead = 0.02;    // every source starts at the same moment, a little ahead
   const wrapsAhead = 2;      // seconds of loop wraps whose fades are scheduled in advance
   const shortestLoop = 0.1;
@@ -82,6 +85,12 @@
     return Math.min(at, duration);
   }
 
+  // Holds a gain at its value now, so that a new ramp starts from there.
+  function holdAt(param, now) {
+    param.cancelScheduledValues(now);
+    param.setValueAtTime(param.value, now);
+  }
+
   // The fader falls to silence just before a loop wraps and rises just after it.
   function scheduleWraps() {
     const loop = audio.loop, fader = audio.output.gain;
@@ -138,12 +147,11 @@
   // Fades out and stops the sources once silent.
   function stopSources() {
     const now = audio.context.currentTime, fader = audio.output.gain;
-    fader.cancelScheduledValues(now);
-    fader.setValueAtTime(fader.value, now);
+    holdAt(fader, now);
     fader.linearRampToValueAtTime(0, now + rampSeconds);
     for (const source of audio.sources) {
       source.onended = null;
-      source.stop(now + rampSeconds);
+      source.stop(now + stopAfter);
     }
     audio.sources = [];
   }
@@ -179,8 +187,7 @@
   function hear(index) {
     const now = audio.context.currentTime;
     audio.gains.forEach((gain, other) => {
-      gain.gain.cancelScheduledValues(now);
-      gain.gain.setValueAtTime(gain.gain.value, now);
+      holdAt(gain.gain, now);
       gain.gain.linearRampToValueAtTime(other === index ? 1 : 0, now + rampSeconds);
     });
     audio.audible = index;
@@ -449,7 +456,8 @@
   }
 
   // One scale for every card, from the largest difference above 30 Hz (the lowest bins hold little
-  // energy and swing widely), in steps a reader compares at a glance; beyond it a line is clipped.
+  // energy and swing widely), in steps a reader compares at a glance, at most 12 dB, so that a
+  // preset that darkens the top by 40 dB leaves the others readable; beyond it a line is clipped.
   const spectrumReach = (() => {
     let largest = 0;
     for (const version of versions)
@@ -457,7 +465,7 @@
         if (data.frequencies[i] >= 30)
           largest = Math.max(largest, Math.abs(level));
       });
-    return [1, 2, 3, 6, 10, 20, 40].find((step) => step >= largest) || 40;
+    return [1, 2, 3, 6, 12].find((step) => step >= largest) || 12;
   })();
 
   // The long-term spectrum of the version minus the original's, 20 Hz to the top, log frequency.
@@ -573,7 +581,8 @@
     return buffers;
   }
 
-  // The keys work wherever the focus is but in a field being typed into.
+  // The keys work wherever the focus is (a seek bar or menu just used, a button reached by Tab)
+  // but in a field being typed into; what they do replaces what the control would do.
   function onKey(event) {
     const typing = event.target instanceof HTMLInputElement && event.target.type === "number";
     if (typing || event.ctrlKey || event.metaKey || event.altKey)
@@ -599,15 +608,6 @@
     event.preventDefault();
   }
 
-  // A control clicked or changed gives the focus back, so that space and the arrows reach the
-  // transport and not the control.
-  function returnFocus(event) {
-    const control = event.target;
-    if ((control instanceof HTMLButtonElement || control instanceof HTMLSelectElement
-         || (control instanceof HTMLInputElement && control.type !== "number")) && control === document.activeElement)
-      control.blur();
-  }
-
   function wire() {
     byId("play").addEventListener("click", () => (audio.playing ? pause() : play()));
     byId("seek").addEventListener("input", (event) => seek(Number(event.target.value) * duration));
@@ -631,8 +631,6 @@
       button.addEventListener("click", () => abxAnswer(which));
     }
     document.addEventListener("keydown", onKey);
-    document.addEventListener("click", returnFocus);
-    document.addEventListener("change", returnFocus);
   }
 
   function start() {
