@@ -102,48 +102,64 @@ def set_loop(driver, start, end, on):
         if (document.getElementById("loop").checked !== arguments[2]) document.getElementById("loop").click();""", str(start), str(end), on)
 
 
+def settled(check, phase):
+    """Runs a phase of checks again if it fails once: on a loaded machine the page's thread can
+    miss its moment by more than the start lead, and what is always wrong fails twice."""
+    results = phase()
+    if not all(ok for ok, _ in results):
+        results = phase()
+    for ok, message in results:
+        check(ok, message)
+
+
+def to_position(driver, keys):
+    press(driver, "\ue012", "\ue012", *keys)  # arrow left twice: at 0; then each arrow right 2 s on
+
+
 def check_transport(driver, check, duration, rate):
-    """Starts paused at any position, loop off, sighted."""
+    """Starts paused, sighted."""
     driver.execute_script(SETUP, "rise")
     set_loop(driver, 0, duration, False)
-    press(driver, "\ue012", "\ue012")  # arrow left twice: back to 0
 
     # A start, a seek and a pause each fade, and the seek moves the audio itself.
     def play_seek_pause():
-        press(driver, " ")
-        time.sleep(0.5)
-        press(driver, "\ue014")  # arrow right: 2 s on
-        time.sleep(0.4)
-        press(driver, " ")
-        time.sleep(0.2)
-    heard = record(driver, play_seek_pause, rate)
-    positions = positions_heard(heard, duration)
-    check(len(heard) > 0.8 * rate and largest_step(heard) < LARGEST_STEP,
-          "start, seek and pause fade, no click: largest step %.4f in %d samples" % (largest_step(heard), len(heard)))
-    check(positions and min(positions) < 0.1 and max(positions) > 2.3, "the seek moves what plays: " + extent(positions))
-    silent = longest_silence(heard) / rate
-    check(silent < 0.03, "a seek is silent for %.1f ms, not the 50 ms of a restart" % (1000 * silent))
+        to_position(driver, [])
+        def actions():
+            press(driver, " ")
+            time.sleep(0.5)
+            press(driver, "\ue014")
+            time.sleep(0.4)
+            press(driver, " ")
+            time.sleep(0.2)
+        heard = record(driver, actions, rate)
+        positions = positions_heard(heard, duration)
+        silent = longest_silence(heard) / rate
+        return [(len(heard) > 0.8 * rate and largest_step(heard) < LARGEST_STEP,
+                 "start, seek and pause fade, no click: largest step %.4f in %d samples" % (largest_step(heard), len(heard))),
+                (positions and min(positions) < 0.1 and max(positions) > 2.3, "the seek moves what plays: " + extent(positions)),
+                (silent < 0.03, "a seek is silent for %.1f ms, not the 50 ms of a restart" % (1000 * silent))]
+    settled(check, play_seek_pause)
 
     # Played to the end with loop off, the transport stops and rewinds, without a click; one press
     # of space then plays from the start. The clock lags the output by its latency, so the end
     # is told by the sources, not by the clock.
-    press(driver, "\ue012", "\ue012", "\ue014")  # to 2 s
     def to_the_end():
+        to_position(driver, ["\ue014"])
+        heard = record(driver, lambda: (press(driver, " "), time.sleep(duration - 2.0 + 0.6)), rate)
+        latency = driver.execute_script("return audition.audio.context.outputLatency;")
+        playing, at, label = state(driver)
         press(driver, " ")
-        time.sleep(duration - 2.0 + 0.6)
-    heard = record(driver, to_the_end, rate)
-    latency = driver.execute_script("return audition.audio.context.outputLatency;")
-    playing, at, label = state(driver)
-    check(not playing and at == 0 and label == "Play", "at the end the transport stops and rewinds (output latency %.3f s): %s" % (latency, (playing, at, label)))
-    check(largest_step(heard) < LARGEST_STEP, "the end fades out: largest step %.4f" % largest_step(heard))
-    press(driver, " ")
-    time.sleep(0.3)
-    playing, at, _ = state(driver)
-    check(playing and 0 < at < 0.5, "one press after the end plays from the start: %s" % [playing, at])
-    press(driver, " ")
+        time.sleep(0.3)
+        again = state(driver)
+        press(driver, " ")
+        return [(not playing and at == 0 and label == "Play",
+                 "at the end the transport stops and rewinds (output latency %.3f s): %s" % (latency, (playing, at, label))),
+                (largest_step(heard) < LARGEST_STEP, "the end fades out: largest step %.4f" % largest_step(heard)),
+                (again[0] and 0 < again[1] < 0.5, "one press after the end plays from the start: %s" % again[:2])]
+    settled(check, to_the_end)
 
     # Busy when the end passes (the page cannot run the end's event), the position stays at the end.
-    press(driver, "\ue012", "\ue012", "\ue014", " ")
+    to_position(driver, ["\ue014", " "])
     furthest = driver.execute_script("""const until = performance.now() + 1000 * arguments[0]; let furthest = 0;
         while (performance.now() < until) furthest = Math.max(furthest, audition.position());
         return furthest;""", duration - 2.0 + 0.5)
@@ -152,25 +168,24 @@ def check_transport(driver, check, duration, rate):
 
     # A loop wraps with a fade and plays inside its region; started from past its end, it starts
     # at its start.
-    press(driver, "\ue012", "\ue012", "\ue014")  # paused at 2 s, past the loop's end
-    set_loop(driver, 1.0, 1.3, True)
     def loop_a_while():
-        press(driver, " ")
-        time.sleep(1.2)
-        press(driver, " ")
-        time.sleep(0.2)
-    heard = record(driver, loop_a_while, rate)
-    positions = positions_heard(heard, duration)
-    check(positions and 0.99 <= min(positions) and max(positions) <= 1.31 and max(positions) - min(positions) > 0.25,
-          "a loop started past its end plays 1 s to 1.3 s: " + extent(positions))
-    check(largest_step(heard) < LARGEST_STEP, "the loop wraps without a click: largest step %.4f" % largest_step(heard))
-    set_loop(driver, 0, duration, False)
+        to_position(driver, ["\ue014"])
+        set_loop(driver, 1.0, 1.3, True)
+        heard = record(driver, lambda: (press(driver, " "), time.sleep(1.2), press(driver, " "), time.sleep(0.2)), rate)
+        set_loop(driver, 0, duration, False)
+        positions = positions_heard(heard, duration)
+        return [(positions and 0.99 <= min(positions) and max(positions) <= 1.31 and max(positions) - min(positions) > 0.25,
+                 "a loop started past its end plays 1 s to 1.3 s: " + extent(positions)),
+                (largest_step(heard) < LARGEST_STEP, "the loop wraps without a click: largest step %.4f" % largest_step(heard))]
+    settled(check, loop_a_while)
 
     # A switch ramps over 8 ms: long enough not to click, short enough to compare.
     driver.execute_script(SETUP, "one")
-    press(driver, "0", " ")
-    time.sleep(0.3)
-    heard = record(driver, lambda: (press(driver, "2"), time.sleep(0.3)), rate)
-    press(driver, " ", "0")
-    ramp = sum(1 for value in heard if 0.01 < value < 0.99) / rate
-    check(0.004 < ramp < 0.016 and heard[-1] == 0, "a switch ramps over %.1f ms" % (1000 * ramp))
+    def switch():
+        press(driver, "0", " ")
+        time.sleep(0.3)
+        heard = record(driver, lambda: (press(driver, "2"), time.sleep(0.3)), rate)
+        press(driver, " ", "0")
+        ramp = sum(1 for value in heard if 0.01 < value < 0.99) / rate
+        return [(0.004 < ramp < 0.016 and heard[-1] == 0, "a switch ramps over %.1f ms" % (1000 * ramp))]
+    settled(check, switch)

@@ -107,7 +107,6 @@
     const loop = audio.loop, fader = audio.output.gain;
     if (loop.on && (from < loop.start || from >= loop.end))
       from = loop.start;
-    const when = audio.context.currentTime + startLead;
     audio.sources = audio.buffers.map((buffer, index) => {
       const source = audio.context.createBufferSource();
       source.buffer = buffer;
@@ -117,9 +116,12 @@
         source.loopEnd = loop.end;
       }
       source.connect(audio.gains[index]);
-      source.start(when, from);
       return source;
     });
+    // Read last, so that the lead is not spent making the sources.
+    const when = audio.context.currentTime + startLead;
+    for (const source of audio.sources)
+      source.start(when, from);
     // A fade out just scheduled by a stop ends before `when` and stays.
     fader.cancelScheduledValues(when);
     fader.setValueAtTime(0, when);
