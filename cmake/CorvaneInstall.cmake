@@ -27,6 +27,12 @@ if(TARGET corvane-render)
     install(TARGETS corvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
 
+# The documents as the repository lays them out, so that their links and pictures work; the help
+# and the man pages point there.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CORVANE_PACKAGE_NAME}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CORVANE_PACKAGE_NAME}"
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
+
 install(FILES "${PROJECT_SOURCE_DIR}/resources/${CORVANE_PACKAGE_NAME}.desktop"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 

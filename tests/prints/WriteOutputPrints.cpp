@@ -1,6 +1,7 @@
 // Writes the processor's output for one fixed input at every colour and oversampling choice, one
-// raw little-endian float file per pair ("R-4x.f32"), and the parameter values that state blocks
-// restore ("restored.f32"), so that builds for different systems can be compared byte for byte.
+// raw little-endian float file per pair ("R-4x.f32" at 48 kHz, "44100/R-4x.f32" at the other rates
+// hosts run most), and the parameter values that state blocks restore ("restored.f32"), so that
+// builds for different systems can be compared byte for byte.
 // The input and the value texts are made from JUCE's integer random generator and integer
 // formatting alone, never the maths library or a float printer, whose last bits may differ.
 
@@ -11,8 +12,12 @@
 
 namespace
 {
-    constexpr double sampleRate = 48000.0;
     constexpr int numSamples = 6000;
+
+    // The colours' filters are designed for the host's rate, and the maths libraries' float sine and
+    // cosine differ in the last bit for some designs (MinGW's and glibc's at 44.1 kHz).
+    constexpr double firstRate = 48000.0;
+    constexpr double otherRates[] = { 44100.0, 88200.0, 96000.0, 192000.0 };
 
     // Noise rising from quiet to past full scale, with a stretch of silence and of square wave.
     juce::AudioBuffer<float> makeInput()
@@ -32,7 +37,7 @@ namespace
         return input;
     }
 
-    juce::AudioBuffer<float> processed (const juce::AudioBuffer<float>& input, int colour, int oversample)
+    juce::AudioBuffer<float> processed (const juce::AudioBuffer<float>& input, double sampleRate, int colour, int oversample)
     {
         HalvekAudioProcessor processor;
         test::setPlain (processor, { { inputID, 2.0f }, { driveID, 14.0f }, { textureID, 65.0f },
@@ -130,14 +135,30 @@ int main (int argc, char* argv[])
         return 1;
     }
 
-    for (int colour = 0; colour < colours.size(); ++colour)
-        for (int oversample = 0; oversample < oversampling.size(); ++oversample)
-            if (! write (directory.getChildFile (colours[colour] + "-" + oversampling[oversample] + ".f32"),
-                         processed (input, colour, oversample)))
-            {
-                std::cerr << "cannot write into " << directory.getFullPathName() << std::endl;
-                return 1;
-            }
+    const auto writeEveryChoice = [&] (const juce::File& folder, double sampleRate)
+    {
+        for (int colour = 0; colour < colours.size(); ++colour)
+            for (int oversample = 0; oversample < oversampling.size(); ++oversample)
+                if (! write (folder.getChildFile (colours[colour] + "-" + oversampling[oversample] + ".f32"),
+                             processed (input, sampleRate, colour, oversample)))
+                    return false;
+
+        return true;
+    };
+
+    auto written = writeEveryChoice (directory, firstRate);
+
+    for (const auto rate : otherRates)
+    {
+        const auto folder = directory.getChildFile (juce::String (juce::roundToInt (rate)));
+        written = written && folder.createDirectory() && writeEveryChoice (folder, rate);
+    }
+
+    if (! written)
+    {
+        std::cerr << "cannot write into " << directory.getFullPathName() << std::endl;
+        return 1;
+    }
 
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "audition/AuditionVersions.h"
 #include "audition/PageData.h"
 #include "audition/PageFiles.h"
+#include "files/OutputFolder.h"
 #include "loudness/LoudnessMatch.h"
 #include "terminal/ParallelJobs.h"
 #include "terminal/Failures.h"
@@ -20,7 +21,10 @@ void runAudition (const AuditionOptions& options)
 {
     const auto versions = auditionVersions (options);
     const auto& folder = options.outputDirectory;
-    PageFiles files (folder, versions.size() + 1, options.force);
+    const OutputFolder madeIfMissing (folder);
+    auto filesRead = options.states;
+    filesRead.push_back (options.input);
+    PageFiles files (folder, versions.size() + 1, options.force, filesRead);
 
     const auto survey = surveyInput (options.input);
     const auto excerpt = chooseExcerpt (options.excerpt, survey);

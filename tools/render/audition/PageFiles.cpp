@@ -2,6 +2,7 @@
 
 #include "AuditionPage.h"
 #include "audition/AuditionVersions.h"
+#include "files/RegularFiles.h"
 #include "terminal/Failures.h"
 
 #include <cerrno>
@@ -42,12 +43,9 @@ void checkPageSize (juce::int64 frames, int numChannels, size_t numVersions)
                              + juce::String (static_cast<double> (maxPageSamples) / 1.0e6, 0) + " million: choose a shorter --excerpt or fewer versions");
 }
 
-PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersionsToWrite, bool replaceEarlierPage)
+PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersionsToWrite, bool replaceEarlierPage, const std::vector<juce::File>& filesRead)
     : folder (pageFolder), numVersions (numVersionsToWrite), replaceExisting (replaceEarlierPage)
 {
-    if (! folder.isDirectory())
-        throw RenderFailure ("the audition's folder " + folder.getFullPathName() + " does not exist");
-
     juce::StringArray names;
 
     for (const auto& file : staticFiles)
@@ -57,6 +55,12 @@ PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersionsToWrite, b
 
     for (size_t version = 0; version < numVersions; ++version)
         names.add (audioScriptName (version));
+
+    // By what a name leads to, links included, so that --force never replaces an input.
+    for (const auto& name : names)
+        for (const auto& read : filesRead)
+            if (isSameFile (folder.getChildFile (name), read))
+                throw RenderFailure (folder.getChildFile (name).getFullPathName() + " is a file the audition reads; write somewhere else");
 
     for (const auto& name : names)
         files.push_back (std::make_unique<SafeOutputFile> (folder.getChildFile (name), replaceExisting));

@@ -20,9 +20,9 @@ void checkPageSize (juce::int64 frames, int numChannels, size_t numVersions);
 class PageFiles
 {
 public:
-    // Throws RenderFailure if the folder is missing or cannot be written, or a file exists and
-    // replaceExisting is false.
-    PageFiles (const juce::File& folder, size_t numVersions, bool replaceExisting);
+    // Throws RenderFailure if the folder is missing or cannot be written, a file exists and
+    // replaceExisting is false, or a file would be written over one of those the run reads.
+    PageFiles (const juce::File& folder, size_t numVersions, bool replaceExisting, const std::vector<juce::File>& filesRead);
 
     // The name of version's audio script, beside index.html.
     static juce::String audioScriptName (size_t version);
