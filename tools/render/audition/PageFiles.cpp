@@ -39,8 +39,9 @@ void checkPageSize (juce::int64 frames, int numChannels, size_t numVersions)
     if (samples > maxPageSamples)
         throw RenderFailure ("the page would hold the original and " + juce::String (static_cast<int> (numVersions) - 1) + (numVersions == 2 ? " version" : " versions")
                              + " of " + juce::String (frames) + " frames of " + juce::String (numChannels) + (numChannels == 1 ? " channel" : " channels")
-                             + ", " + juce::String (static_cast<double> (samples) / 1.0e6, 1) + " million samples; a browser loads at most "
-                             + juce::String (static_cast<double> (maxPageSamples) / 1.0e6, 0) + " million: choose a shorter --excerpt or fewer versions");
+                             + ", " + juce::String (static_cast<double> (samples) / 1.0e6, 1) + " million samples; a page holds at most "
+                             + juce::String (static_cast<double> (maxPageSamples) / 1.0e6, 0)
+                             + " million, as much as Chromium and Firefox were measured to load: choose a shorter --excerpt or fewer versions");
 }
 
 PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersionsToWrite, bool replaceEarlierPage, const std::vector<juce::File>& filesRead)
