@@ -243,6 +243,15 @@ std::optional<clap_param_info> ClapInstance::parameterInfo (uint32_t index) cons
     return info;
 }
 
+std::optional<clap_id> ClapInstance::parameterId (const std::string& name) const
+{
+    for (uint32_t i = 0; i < parameterCount(); ++i)
+        if (const auto info = parameterInfo (i); info && name == info->name)
+            return info->id;
+
+    return std::nullopt;
+}
+
 std::optional<double> ClapInstance::parameterValue (clap_id id) const
 {
     double value = 0;
@@ -395,6 +404,15 @@ void ClapInstance::idle()
             if (poll (&ready, 1, 0) > 0)
                 fdExtension->on_fd (plugin, fd, CLAP_POSIX_FD_READ);
         }
+    }
+#endif
+
+#ifdef _WIN32
+    // JUCE's message thread is this one: its timers and messages arrive through Windows' queue.
+    for (MSG message; PeekMessage (&message, nullptr, 0, 0, PM_REMOVE);)
+    {
+        TranslateMessage (&message);
+        DispatchMessage (&message);
     }
 #endif
 

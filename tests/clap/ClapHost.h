@@ -33,6 +33,7 @@ public:
 
     uint32_t parameterCount() const;
     std::optional<clap_param_info> parameterInfo (uint32_t index) const;
+    std::optional<clap_id> parameterId (const std::string& name) const;
     std::optional<double> parameterValue (clap_id id) const;
     std::optional<std::string> valueToText (clap_id id, double value) const;
     std::optional<double> textToValue (clap_id id, const std::string& text) const;
