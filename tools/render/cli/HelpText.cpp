@@ -59,7 +59,8 @@ with its own settings. "corvane-render render ..." is the same.
 
 IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC or CAF file (read
 with libsndfile), Ogg Vorbis (libvorbisfile), Opus (libopusfile) or MP3 or MP2
-(libmpg123), told by its first bytes after any ID3v2 tags (other containers
+(libmpg123), also in a WAV, told by its first bytes after any ID3v2 tags, or
+found, as players find it, behind up to 1 MiB of other bytes (other containers
 are refused by name), at 8 to 768 kHz, without NaN, infinite or absurdly
 large float samples. Its length is what decodes, whatever its header says; a
 lossy file decodes as those libraries decode it (chained Ogg streams too, if
