@@ -406,6 +406,7 @@ int main (int argc, char* argv[])
                                                  options["--lv2-uri"] });
         reference = Reference::read (cwd.getChildFile (options["--reference"]));
         HostTestSetup::vst3Presets = cwd.getChildFile (options["--vst3-presets"]);
+        HostTestSetup::userPresets = cwd.getChildFile (options["--reference"]).getSiblingFile ("user-presets");
     }
 
     const auto result = RUN_ALL_TESTS();

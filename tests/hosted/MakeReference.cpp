@@ -6,6 +6,7 @@
 #include "PresetState.h"
 #include "ReferenceFile.h"
 #include "TestSignal.h"
+#include "presets/UserPresets.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -98,6 +99,26 @@ namespace
         return result;
     }
 
+    // The first case's settings saved as a user preset by the library the window saves with: the
+    // host test loads it into the VST3 and expects those values, Oversample aside.
+    bool saveUserPreset (const CaseSettings& settings, const juce::File& folder)
+    {
+        HalvekAudioProcessor processor;
+
+        for (const auto& setting : settings.settings)
+        {
+            auto& parameter = findParameter (processor, setting.parameterName);
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (setting.plainValue));
+        }
+
+        const auto saved = UserPresets::save (processor, Reference::userPresetName, UserPresets::IfExists::replace, folder);
+
+        if (saved.failed())
+            std::cerr << saved.getErrorMessage() << "\n";
+
+        return saved.wasOk();
+    }
+
     std::vector<int> latencyOfEveryChoice()
     {
         std::vector<int> latencies { 0 };
@@ -138,7 +159,12 @@ int main (int argc, char* argv[])
     for (const auto& preset : factoryPresets())
         data.presets.push_back (makePresetCase (preset, numSamples));
 
-    if (! Reference::write (data, juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])))
+    const auto referenceFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    if (! saveUserPreset (caseSettings.front(), referenceFile.getSiblingFile ("user-presets")))
+        return 1;
+
+    if (! Reference::write (data, referenceFile))
     {
         std::cerr << "cannot write " << argv[1] << "\n";
         return 1;

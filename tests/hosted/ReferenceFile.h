@@ -11,6 +11,10 @@
 
 namespace Reference
 {
+    // The user preset saved beside the reference file, in the folder "user-presets", with the
+    // first case's settings.
+    inline const char* const userPresetName = "Saved By The Library";
+
     struct Case
     {
         juce::String name;
