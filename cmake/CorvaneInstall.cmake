@@ -15,6 +15,11 @@ foreach(format VST3 LV2)
     install(DIRECTORY "${bundle}" DESTINATION "lib/${folder}" USE_SOURCE_PERMISSIONS)
 endforeach()
 
+# CLAP hosts look in lib/clap; the .clap is one file.
+if(CORVANE_HAS_CLAP)
+    install(FILES "$<TARGET_FILE:CorvaneMasteringTapeSaturator_CLAP>" DESTINATION "lib/clap")
+endif()
+
 # The factory presets where VST3 hosts look for them on Linux: presets/COMPANY/PLUG-IN NAME.
 install(DIRECTORY "${CORVANE_VST3_PRESETS}/"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Halvek/Corvane Mastering Tape Saturator"

@@ -2,9 +2,8 @@
 // unchanged or a legal value of its range, the engine holds the same values, and what the
 // processor then saves restores to exactly those values.
 
-#include "StateTestSupport.h"
+#include "FuzzChecks.h"
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,18 +14,10 @@ namespace
 {
     void require (bool condition, const char* what)
     {
-        if (! condition)
-        {
-            std::fprintf (stderr, "state fuzzer: %s\n", what);
-            std::abort();
-        }
+        FuzzChecks::require (condition, "state fuzzer", what);
     }
 
-    bool isLegal (const HalvekAudioProcessor& processor, size_t index, float value)
-    {
-        const auto range = processor.valueTreeState.getParameterRange (*parameterIDs[index]);
-        return std::isfinite (value) && range.start <= value && value <= range.end && range.snapToLegalValue (value) == value;
-    }
+    using FuzzChecks::isLegal;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size);

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the fuzzers (clang, AddressSanitizer, UndefinedBehaviorSanitizer) in build/fuzz and runs
-# each on its seeds for a bounded time: the state-block fuzzer, then the renderer's file fuzzer.
+# each on its seeds for a bounded time: the state-block fuzzer, the .vstpreset fuzzer, then the
+# renderer's file fuzzer.
 # Fails on any crash, leak or sanitizer report.
-# Usage: scripts/fuzz.sh [seconds] [state|file] [libFuzzer arguments...]
-#        (default 60 seconds for each of the two; naming one runs only that one)
+# Usage: scripts/fuzz.sh [seconds] [state|preset|file] [libFuzzer arguments...]
+#        (default 60 seconds for each of the three; naming one runs only that one)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
 shift || true
-fuzzers=(state file)
-if [[ "${1:-}" == state || "${1:-}" == file ]]; then
+fuzzers=(state preset file)
+if [[ "${1:-}" == state || "${1:-}" == preset || "${1:-}" == file ]]; then
     fuzzers=("$1")
     shift
 fi
@@ -41,6 +42,7 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp"
 for fuzzer in "${fuzzers[@]}"; do
     case $fuzzer in
         state) seeds=../../fuzz/corpus ;;
+        preset) seeds=../../fuzz/preset-corpus ;;
         file) file_seeds; seeds=file-seeds ;;
     esac
     echo "== the $fuzzer fuzzer, $seconds s"

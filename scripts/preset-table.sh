@@ -9,9 +9,11 @@ check=false
 if [[ ${1:-} == --check ]]; then check=true; shift; fi
 renderer=${1:-build/release/bin/corvane-render}
 
-# Each preset is a block: its name, then indented its purpose, its settings and its figures.
-table=$("$renderer" presets | awk '
+# Each preset is a block: its name, then indented its purpose, its settings and its figures. The
+# user's presets follow in a block of their own.
+table=$("$renderer" presets 2>/dev/null | awk '
     BEGIN { RS = ""; FS = "\n"; print "| Preset | Purpose | Loudness | True peak | PLR | THD at 1 kHz |"; print "|---|---|---:|---:|---:|---:|" }
+    $1 ~ /^User presets/ { exit }
     {
         purpose = $2; sub(/^ +/, "", purpose); figures = $4
         match(figures, /loudness [^ ]+ LU/);  loudness = substr(figures, RSTART + 9, RLENGTH - 9)

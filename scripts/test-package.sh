@@ -42,6 +42,12 @@ vst3=$root$(owned '^/usr/lib/vst3/[^/]+\.vst3$')
 lv2=$root$(owned '^/usr/lib/lv2/[^/]+\.lv2$')
 desktop=$root$(owned '^/usr/share/applications/.+\.desktop$')
 vst3_presets="$root/usr/share/vst3/presets/Halvek/Corvane Mastering Tape Saturator"
+clap_args=()
+if [[ -f "$tree/CorvaneMasteringTapeSaturator_artefacts/Release/CLAP/Corvane Mastering Tape Saturator.clap" ]]; then
+    clap=$root$(owned '^/usr/lib/clap/[^/]+\.clap$')
+    check "the package installs the CLAP in /usr/lib/clap" test -f "$clap"
+    clap_args=(--clap "$clap")
+fi
 uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' CMakeLists.txt)
 
 check "lv2ls finds $uri in /usr/lib/lv2" bash -c 'LV2_PATH=$2/usr/lib/lv2 lv2ls | grep -qxF "$1"' lv2ls "$uri" "$root"
@@ -51,13 +57,14 @@ check "the package installs one .vstpreset per preset in ${vst3_presets#"$root"}
     'diff <("$2" presets | grep "^[^ ]" | sort) <(printf "%s\n" "${@:3}" | sed -n "s|^$1/\(.*\)\.vstpreset$|\1|p" | sort)' \
     diff "${vst3_presets#"$root"}" "$tree/bin/corvane-render" "${files[@]}"
 
-# The test host loads the VST3 from its bundle and the LV2 by its URI, and compares their audio with
-# the processor's, sample for sample; it applies each installed LV2 preset and .vstpreset.
+# The test host loads the VST3 from its bundle, the LV2 by its URI and the CLAP from its file, and
+# compares their audio with the processor's, sample for sample; it applies each installed LV2
+# preset and .vstpreset.
 host_home=$(mktemp -d)
 check "the console host loads and plays the installed VST3 and LV2" \
     env HOME="$host_home" "$tree/tests/hosted/CorvaneTestHost_artefacts/Release/CorvaneTestHost" --gtest_brief=1 \
         --vst3 "$vst3" --lv2 "$lv2" --lv2-uri "$uri" --reference "$tree/tests/hosted/reference.bin" \
-        --vst3-presets "$vst3_presets"
+        --vst3-presets "$vst3_presets" "${clap_args[@]}"
 rm -rf "$host_home"
 
 check "corvane-render runs from PATH and reports $version" \

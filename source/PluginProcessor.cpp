@@ -4,6 +4,8 @@
 #include "PluginEditor.h"
 #include "StateRestore.h"
 
+#include <cmath>
+
 namespace
 {
     // How often the message thread looks for a new oversampling choice: well inside a tenth of a second.
@@ -89,8 +91,10 @@ void HalvekAudioProcessor::updateParameters()
     const std::array<std::atomic<float>*, 7> copies { &engine.input, &engine.drive, &engine.texture, &engine.color,
                                                       &engine.oversample, &engine.mix, &engine.output };
 
+    // A host that sets a parameter to NaN (JUCE's ranges clamp everything else) is not heard.
     for (size_t i = 0; i < parameterIDs.size(); ++i)
-        copies[i]->store (valueTreeState.getRawParameterValue (*parameterIDs[i])->load(), std::memory_order_relaxed);
+        if (const auto value = valueTreeState.getRawParameterValue (*parameterIDs[i])->load(); std::isfinite (value))
+            copies[i]->store (value, std::memory_order_relaxed);
 }
 
 void HalvekAudioProcessor::parameterChanged (const juce::String&, float)
@@ -144,7 +148,8 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
 int HalvekAudioProcessor::currentChoice() const
 {
-    return juce::jlimit (0, 4, static_cast<int> (valueTreeState.getRawParameterValue (oversampleID)->load()));
+    const auto value = valueTreeState.getRawParameterValue (oversampleID)->load();
+    return std::isfinite (value) ? juce::jlimit (0, 4, static_cast<int> (value)) : 0;
 }
 
 // "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.

@@ -1,8 +1,9 @@
-; The Windows installer: the VST3 where hosts look for it, the factory presets where hosts list
-; them, the standalone app with a Start-menu entry, and an uninstaller in Windows' list of programs.
-; Built on Linux by makensis from the cross-build (windows/CMakeLists.txt), with the defines
-; VERSION, URL, OUTFILE, VST3_BUNDLE, STANDALONE_EXE, FILES_IN_USE_EXE, ICON, LICENSE_FILE and
-; PRESETS_NSH (the generated lists of preset files to install and to remove).
+; The Windows installer: the VST3 and the CLAP where hosts look for them, the factory presets where
+; hosts list them, the standalone app with a Start-menu entry, and an uninstaller in Windows' list
+; of programs. Built on Linux by makensis from the cross-build (windows/CMakeLists.txt), with the
+; defines VERSION, URL, OUTFILE, VST3_BUNDLE, STANDALONE_EXE, FILES_IN_USE_EXE, ICON, LICENSE_FILE,
+; PRESETS_NSH (the generated lists of preset files to install and to remove) and, when the build
+; has one, CLAP_FILE.
 
 ; A 64-bit installer: the plug-in is 64-bit only, and 32-bit Windows refuses to start a 64-bit
 ; program with its own message ("This app can't run on your PC").
@@ -19,6 +20,7 @@ SetCompressor /SOLID lzma
 !define COMPANY "Halvek"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\${PRODUCT}"
 !define BUNDLE "${PRODUCT}.vst3"
+!define CLAP "$COMMONFILES64\CLAP\${PRODUCT}.clap"
 
 Name "${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -95,7 +97,7 @@ Function CheckFilesAreFree
     SetDetailsPrint lastused
     ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
     ${Do}
-        nsExec::ExecToStack '"$PLUGINSDIR\files-in-use.exe" "$COMMONFILES64\VST3\${BUNDLE}" "${PRESETS_DIR}" \
+        nsExec::ExecToStack '"$PLUGINSDIR\files-in-use.exe" "$COMMONFILES64\VST3\${BUNDLE}" "${CLAP}" "${PRESETS_DIR}" \
             "$INSTDIR\${PRODUCT}.exe" "$INSTDIR\LICENSE.txt" "$INSTDIR\Uninstall.exe" \
             "$0\${PRODUCT}.exe" "$0\LICENSE.txt" "$0\Uninstall.exe" "$SMPROGRAMS\${PRODUCT}.lnk"'
         Pop $1
@@ -134,6 +136,11 @@ Section "Install"
     SetOutPath "$COMMONFILES64\VST3"
     File /r "${VST3_BUNDLE}"
 
+!ifdef CLAP_FILE
+    SetOutPath "$COMMONFILES64\CLAP"
+    File "/oname=${CLAP}" "${CLAP_FILE}"
+!endif
+
     SetOutPath "${PRESETS_DIR}"
     !insertmacro InstallPresets
 
@@ -163,6 +170,8 @@ SectionEnd
 Section "Uninstall"
     RMDir /r "$COMMONFILES64\VST3\${BUNDLE}"
     RMDir "$COMMONFILES64\VST3"
+    Delete "${CLAP}"
+    RMDir "$COMMONFILES64\CLAP"
 
     !insertmacro RemovePresets
     RMDir "${PRESETS_DIR}"

@@ -383,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedFormat, ::testing::Values (juce::String
                           [] (const auto& test) { return test.param.toStdString(); });
 
 // Usage: CorvaneTestHost [gtest options] --vst3 <bundle> --lv2 <bundle> --lv2-uri <uri> --reference <file>
-//                        --vst3-presets <folder>
+//                        --vst3-presets <folder> [--clap <file>]
 int main (int argc, char* argv[])
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -396,13 +396,17 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
+    HostTestSetup::clapFile = options.count ("--clap") != 0 ? cwd.getChildFile (options["--clap"]).getFullPathName().toStdString() : std::string();
+
     // Listing the tests needs no plug-ins.
-    if (options.size() == 5)
+    if (options.count ("--vst3") != 0 && options.count ("--lv2") != 0 && options.count ("--lv2-uri") != 0
+        && options.count ("--reference") != 0 && options.count ("--vst3-presets") != 0)
     {
         host.emplace (PluginHost::BuiltPlugins { cwd.getChildFile (options["--vst3"]), cwd.getChildFile (options["--lv2"]),
                                                  options["--lv2-uri"] });
         reference = Reference::read (cwd.getChildFile (options["--reference"]));
         HostTestSetup::vst3Presets = cwd.getChildFile (options["--vst3-presets"]);
+        HostTestSetup::userPresets = cwd.getChildFile (options["--reference"]).getSiblingFile ("user-presets");
     }
 
     const auto result = RUN_ALL_TESTS();

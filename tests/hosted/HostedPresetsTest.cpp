@@ -1,7 +1,7 @@
 // The factory presets as hosts apply them: an LV2 host's programs (the bundle's pset:Preset
 // entries) and the .vstpreset files through JUCE's VST3 hosting. Each gives what the renderer's
 // --preset gives (the reference), leaves Oversample where the user set it, and a damaged preset
-// file changes nothing.
+// file changes nothing. A user preset saved by the plug-in's own library loads in the VST3 too.
 
 #include "HostTestSetup.h"
 
@@ -150,6 +150,30 @@ TEST (HostedPresetsVst3, DamagedPresetFilesChangeNothing)
         setVst3Preset (*plugin, file);
         settle (*plugin);
         EXPECT_EQ (valuesOf (*plugin), before);
+    }
+}
+
+TEST (HostedPresetsVst3, AUserPresetSavedByTheLibraryLoadsAndKeepsOversample)
+{
+    juce::MemoryBlock file;
+    ASSERT_TRUE (HostTestSetup::userPresets.getChildFile (juce::String (Reference::userPresetName) + ".vstpreset").loadFileAsData (file));
+    const auto& saved = reference.cases.front();
+
+    const auto plugin = load ("VST3");
+    ASSERT_NE (plugin, nullptr);
+    auto* oversample = findParameter (*plugin, "Oversample");
+    ASSERT_NE (oversample, nullptr);
+    oversample->setValueNotifyingHost (oversampleFourTimes);
+    settle (*plugin);
+
+    ASSERT_TRUE (setVst3Preset (*plugin, file));
+    settle (*plugin);
+
+    for (auto* parameter : pluginParameters (*plugin))
+    {
+        const auto name = parameter->getName (100);
+        const auto expected = name == "Oversample" ? oversampleFourTimes : static_cast<float> (saved.normalisedValues[name]);
+        EXPECT_EQ (parameter->getValue(), expected) << name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "PresetState.h"
 #include "ReferenceFile.h"
 #include "TestSignal.h"
+#include "presets/UserPresets.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -27,6 +28,8 @@ namespace
 
     // Colour and oversampling indices: Color N R S O = 0..3, Oversample OFF 2x 4x = 0..2.
     const std::vector<CaseSettings> caseSettings {
+        { "defaults", {} },
+        { "drive 12 dB, colour R, 4x", { { "Drive", 12.0f }, { "Color", 1.0f }, { "Oversample", 2.0f } } },
         { "drive 6 dB, colour R, 2x", { { "Input", -3.0f }, { "Drive", 6.0f }, { "Texture", 30.0f }, { "Color", 1.0f },
                                         { "Oversample", 1.0f }, { "Mix", 70.0f }, { "Output", -1.5f } } },
         { "hot, colour S, no oversampling", { { "Input", 3.0f }, { "Drive", 12.0f }, { "Texture", 80.0f }, { "Color", 2.0f },
@@ -61,7 +64,8 @@ namespace
 
     Reference::Case processed (HalvekAudioProcessor& processor, const juce::String& name, int numSamples)
     {
-        Reference::Case result { name, {}, makeTestSignal (numSamples), {} };
+        Reference::Case result { name, {}, makeTestSignal (numSamples), {}, {} };
+        processor.getStateInformation (result.state);
         processor.prepareToPlay (sampleRate, maximumBlockSize);
         result.output.makeCopyOf (result.input);
         Reference::processInBlocks (processor, result.output, blockLengths);
@@ -93,6 +97,26 @@ namespace
             result.normalisedValues.set (parameter->getName (100), parameter->getValue());
 
         return result;
+    }
+
+    // The first case's settings saved as a user preset by the library the window saves with: the
+    // host test loads it into the VST3 and expects those values, Oversample aside.
+    bool saveUserPreset (const CaseSettings& settings, const juce::File& folder)
+    {
+        HalvekAudioProcessor processor;
+
+        for (const auto& setting : settings.settings)
+        {
+            auto& parameter = findParameter (processor, setting.parameterName);
+            parameter.setValueNotifyingHost (parameter.convertTo0to1 (setting.plainValue));
+        }
+
+        const auto saved = UserPresets::save (processor, Reference::userPresetName, UserPresets::IfExists::replace, folder);
+
+        if (saved.failed())
+            std::cerr << saved.getErrorMessage() << "\n";
+
+        return saved.wasOk();
     }
 
     std::vector<int> latencyOfEveryChoice()
@@ -135,7 +159,12 @@ int main (int argc, char* argv[])
     for (const auto& preset : factoryPresets())
         data.presets.push_back (makePresetCase (preset, numSamples));
 
-    if (! Reference::write (data, juce::File::getCurrentWorkingDirectory().getChildFile (argv[1])))
+    const auto referenceFile = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+
+    if (! saveUserPreset (caseSettings.front(), referenceFile.getSiblingFile ("user-presets")))
+        return 1;
+
+    if (! Reference::write (data, referenceFile))
     {
         std::cerr << "cannot write " << argv[1] << "\n";
         return 1;

@@ -230,6 +230,10 @@ TEST_F (Audition, TheCommandReadsBackAsItsArguments)
 TEST_F (Audition, BadInputIsOneLineAndWritesNothing)
 {
     writeAudioFile (file ("short.wav"), test::makeSignal (2, static_cast<int> (2.5 * sampleRate), sampleRate), sampleRate, 16);
+    // 17 versions of 31 s of stereo at 192 kHz: 202 million samples, past what a page holds.
+    juce::AudioBuffer<float> silence (2, 31 * 192000);
+    silence.clear();
+    writeAudioFile (file ("long.wav"), silence, 192000.0, 16);
     ASSERT_TRUE (file ("broken.wav").replaceWithText ("RIFF, but nothing of a WAV file after it"));
     ASSERT_TRUE (file ("not.state").replaceWithText ("not a state"));
 
@@ -251,6 +255,7 @@ TEST_F (Audition, BadInputIsOneLineAndWritesNothing)
         { "an excerpt shorter than 3 s", { "audition", path ("in.wav"), "--out", path ("page"), "--excerpt", "0:2.5" }, 2 },
         { "an excerpt without a length", { "audition", path ("in.wav"), "--out", path ("page"), "--excerpt", "1" }, 2 },
         { "17 versions", { "audition", path ("in.wav"), "--out", path ("page"), "--vary", "drive=0:16:1" }, 2 },
+        { "a page too large to load", { "audition", path ("long.wav"), "--out", path ("page"), "--excerpt", "all", "--vary", "drive=0:15:1" }, 1 },
         { "an unknown preset", { "audition", path ("in.wav"), "--out", path ("page"), "--preset", "Nope" }, 2 },
         { "no folder", { "audition", path ("in.wav") }, 2 },
         { "two inputs", { "audition", path ("in.wav"), path ("in.wav"), "--out", path ("page") }, 2 },
@@ -283,6 +288,11 @@ TEST_F (Audition, BadInputIsOneLineAndWritesNothing)
     const auto sixteen = audition ("in.wav", { "--vary", "drive=0:15:1", "--force" });
     EXPECT_EQ (sixteen.exitCode, 0) << sixteen.output;
     EXPECT_EQ (pageData()["versions"].size(), 17);
+
+    // Replaced by a page of fewer versions, the earlier page's further audio goes with it.
+    ASSERT_EQ (audition ("in.wav", { "--preset", "Clean Lift", "--force" }).exitCode, 0);
+    EXPECT_EQ (contents ("page"), juce::StringArray ({ "audition-audio-0.js", "audition-audio-1.js", "audition-data.js", "audition.css",
+                                                       "audition.js", "index.html" }));
 }
 
 // Each refusal says what differs, in figures that differ, before anything renders.

@@ -242,6 +242,8 @@ TEST_F (BatchRender, WholeBatchProblemsAreRefusedBeforeAnythingRenders)
         { { path ("music/a.wav"), path ("out/a.flac"), "--format", "flac" }, "--format chooses the format of a batch's outputs" },
         { { path ("music/a.wav"), "--out-dir", path ("out"), "--target-loudness", "-20", "--save-state", path ("s.state") },
           "each file of a batch gets its own Output; --report has them, --save-state cannot" },
+        { { path ("music/a.wav"), "--out-dir", path ("out"), "--target-loudness", "-20", "--save-preset", "Mine" },
+          "each file of a batch gets its own Output; --report has them, --save-preset cannot" },
         { { path ("empty"), "--out-dir", path ("out") }, "no audio files to render" },
         { { "--out-dir", path ("out") }, "--out-dir needs at least one input" },
         { { path ("music/a.wav"), "--out-dir", path ("out"), "-j", "0" }, "-j wants a number of files" },

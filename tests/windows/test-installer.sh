@@ -4,10 +4,10 @@
 # the installed bundle; an upgrade while a program holds the plug-in loaded fails and changes nothing;
 # an install over an older version replaces it; a newer version is not replaced; a silent uninstall
 # leaves the machine as it was, the user's own presets included, also after an install elsewhere.
-# Usage: tests/windows/test-installer.sh WORK_DIR INSTALLER BUNDLE PRESETS_DIR STANDALONE_EXE LICENSE VALIDATOR HOLD_LIBRARY_EXE
+# Usage: tests/windows/test-installer.sh WORK_DIR INSTALLER BUNDLE PRESETS_DIR STANDALONE_EXE LICENSE VALIDATOR HOLD_LIBRARY_EXE [CLAP]
 set -euo pipefail
 
-work=$1 installer=$2 bundle=$3 presets=$4 standalone=$5 licence=$6 validator=$7 hold_library=$8
+work=$1 installer=$2 bundle=$3 presets=$4 standalone=$5 licence=$6 validator=$7 hold_library=$8 clap=${9:-}
 here=$(cd "$(dirname "$0")" && pwd)
 wine_run=$here/../../cmake/wine-run.sh
 
@@ -25,6 +25,7 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvane Mastering 
 drive=$WINEPREFIX/drive_c
 installed_bundle="$drive/Program Files/Common Files/VST3/Corvane Mastering Tape Saturator.vst3"
 installed_presets="$drive/ProgramData/VST3 Presets/Halvek/Corvane Mastering Tape Saturator"
+installed_clap="$drive/Program Files/Common Files/CLAP/Corvane Mastering Tape Saturator.clap"
 app_dir="$drive/Program Files/Halvek/Corvane Mastering Tape Saturator"
 shortcut="$drive/ProgramData/Microsoft/Windows/Start Menu/Programs/Corvane Mastering Tape Saturator.lnk"
 
@@ -53,6 +54,7 @@ expect_refusal() {
 check_installed() {
     diff -r "$bundle" "$installed_bundle" || fail "the installed VST3 bundle differs from the built one"
     diff -r "$presets" "$installed_presets" || fail "the installed factory presets differ from the built ones"
+    [ -z "$clap" ] || cmp "$clap" "$installed_clap" || fail "the installed CLAP differs from the built one"
     cmp "$standalone" "$app_dir/Corvane Mastering Tape Saturator.exe" || fail "the installed app differs from the built one"
     cmp "$licence" "$app_dir/LICENSE.txt" || fail "the licence is not installed"
     [ -f "$app_dir/Uninstall.exe" ] || fail "no uninstaller"
@@ -75,12 +77,12 @@ before=$(snapshot)
 run "$installer" /S
 settle
 check_installed 1.0.0
-echo "installed: $(find "$installed_presets" -name '*.vstpreset' | wc -l) presets, the bundle, the app, the Start-menu entry, the uninstall key"
+echo "installed: $(find "$installed_presets" -name '*.vstpreset' | wc -l) presets, the bundle, ${clap:+the CLAP, }the app, the Start-menu entry, the uninstall key"
 
 "$here/validate-vst3.sh" "$installed_bundle" "$installed_presets" "$wine_run" "$validator"
 
 size=$(run reg query "$key" /v EstimatedSize 2> /dev/null | sed -n 's/.*REG_DWORD[[:space:]]*0x\([0-9a-f]*\).*/\1/p' || true)
-installed_kib=$(du -skc "$installed_bundle" "$installed_presets" "$app_dir" | tail -n 1 | cut -f 1)
+installed_kib=$(du -skc "$installed_bundle" "$installed_presets" "$app_dir" ${clap:+"$installed_clap"} | tail -n 1 | cut -f 1)
 # Within a tenth of what the files take on disk (blocks round up).
 if [ -z "$size" ] || ! awk -v s=$((16#$size)) -v d="$installed_kib" 'BEGIN { exit !(s > 0.9 * d && s < 1.1 * d) }'; then
     fail "the list of programs shows a size of ${size:-no} KiB for $installed_kib KiB installed"

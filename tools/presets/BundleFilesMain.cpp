@@ -8,7 +8,7 @@
 #include "Lv2BundleTurtle.h"
 #include "PluginProcessor.h"
 #include "PresetState.h"
-#include "VstPresetFile.h"
+#include "presets/VstPresetFile.h"
 
 #include <iostream>
 

@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "PluginProcessor.h"
+#include "presets/PresetBlocks.h"
 
 namespace
 {
@@ -22,44 +23,10 @@ juce::MemoryBlock presetState (const FactoryPreset& preset)
     color->setValueNotifyingHost (color->getValueForText (preset.color));
     setPlainValue (processor, mixID, preset.mix);
     setPlainValue (processor, outputID, preset.output);
-
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
-    jassert (xml != nullptr);
-
-    for (auto* child = xml->getFirstChildElement(); child != nullptr; child = child->getNextElement())
-    {
-        if (child->getStringAttribute ("id") == oversampleID)
-        {
-            xml->removeChildElement (child, true);
-            break;
-        }
-    }
-
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    return block;
+    return presetStateOf (processor);
 }
 
 juce::MemoryBlock vst3ComponentState (const FactoryPreset& preset)
 {
-    // As juce_VST3_Wrapper.cpp's getStateInformation appends it for a plug-in without a bypass
-    // parameter of its own.
-    static constexpr const char* privateDataIdentifier = "JUCEPrivateData";
-
-    auto block = presetState (preset);
-    juce::MemoryOutputStream extra;
-    extra.writeInt64 (0);
-
-    juce::ValueTree privateData (privateDataIdentifier);
-    privateData.setProperty ("Bypass", juce::var (false), nullptr);
-    privateData.writeToStream (extra);
-
-    extra.writeInt64 (static_cast<juce::int64> (extra.getDataSize() - sizeof (juce::int64)));
-    extra << privateDataIdentifier;
-
-    block.append (extra.getData(), extra.getDataSize());
-    return block;
+    return vst3ComponentState (presetState (preset));
 }

@@ -4,10 +4,9 @@
 
 #include <juce_core/juce_core.h>
 
-// A preset as a state block of the plug-in, saved by its own processor and then without the
-// Oversample child: restoring it sets every other parameter and keeps the current choice.
+// A factory preset as a state block of the plug-in, saved by its own processor and then without
+// the Oversample child (presets/PresetBlocks.h).
 juce::MemoryBlock presetState (const FactoryPreset& preset);
 
-// The same block as JUCE's VST3 wrapper hands it to hosts: followed by the wrapper's private data
-// (the host's bypass, off), which its restore strips again before the plug-in sees the block.
+// The same block as JUCE's VST3 wrapper hands it to hosts, as the preset files hold it.
 juce::MemoryBlock vst3ComponentState (const FactoryPreset& preset);

@@ -1,8 +1,9 @@
 #include "audition/AuditionVersions.h"
 
-#include "PresetState.h"
+#include "FactoryPresets.h"
 #include "files/OutputFormat.h"
 #include "files/RawNames.h"
+#include "settings/NamedPresets.h"
 #include "settings/StateFile.h"
 #include "sweep/SweepGrid.h"
 #include "terminal/Failures.h"
@@ -67,7 +68,7 @@ std::vector<AuditionVersion> auditionVersions (const AuditionOptions& options)
     for (const auto& name : presets)
     {
         auto& version = versions.emplace_back (AuditionVersion { name, "preset", common, { "--preset", name } });
-        version.settings.preset = presetState (*findFactoryPreset (name));
+        version.settings.preset = namedPresetState (name);
     }
 
     for (const auto& file : options.states)

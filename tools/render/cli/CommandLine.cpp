@@ -1,10 +1,10 @@
 #include "cli/CommandLine.h"
 
-#include "FactoryPresets.h"
 #include "audition/Excerpt.h"
 #include "files/OutputFormat.h"
 #include "terminal/Failures.h"
 #include "files/RawNames.h"
+#include "settings/NamedPresets.h"
 #include "settings/TypedValues.h"
 #include "target/LoudnessTarget.h"
 
@@ -70,9 +70,13 @@ namespace
 
     juce::String parsePreset (const juce::String& name)
     {
-        if (findFactoryPreset (name) == nullptr)
-            throw UsageError ("--preset: " + unknownPresetMessage (name));
+        requireKnownPreset (name, "--preset");
+        return name;
+    }
 
+    juce::String parseSavedPresetName (const juce::String& name)
+    {
+        requireSavablePresetName (name);
         return name;
     }
 
@@ -285,6 +289,8 @@ namespace
             settings.stateFile = fileFromArgument (reader.valueOf (argument));
         else if (name == "--save-state")
             given.records.stateToSave = fileFromArgument (reader.valueOf (argument));
+        else if (name == "--save-preset")
+            given.records.presetToSave = parseSavedPresetName (reader.valueOf (argument));
         else if (name == "--block")
             render.blockSize = parseBlockSize (reader.valueOf (argument));
         else if (name == "--bits")
@@ -498,8 +504,9 @@ namespace
             if (given.delta)
                 throw UsageError ("--delta is written for one render; leave out --out-dir");
 
-            if (render.targetLufs && given.records.stateToSave)
-                throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, --save-state cannot");
+            if (render.targetLufs && (given.records.stateToSave || given.records.presetToSave))
+                throw UsageError ("with --target-loudness each file of a batch gets its own Output; --report has them, "
+                                  + juce::String (given.records.stateToSave ? "--save-state" : "--save-preset") + " cannot");
 
             return parseBatch (given);
         }

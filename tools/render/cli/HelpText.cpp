@@ -16,10 +16,13 @@ namespace
                       demo loop, -0.2 LU on pink noise (each colour and
                       choice: colour-oversampling.md of the documents)
   --state FILE        load a saved plug-in state (at most 1 MiB) first (--set
-                      values override it)
-  --preset NAME       then apply a factory preset (see corvane-render presets;
-                      --set values override it); it sets every parameter but
-                      Oversample, which keeps its value
+                      values override it); a .vstpreset file is taken as a
+                      preset: every parameter but Oversample
+  --preset NAME       then apply a factory preset, or else a user preset of
+                      that name (see corvane-render presets; --set values
+                      override it); it sets every parameter but Oversample,
+                      which keeps its value. A factory name always gives the
+                      factory preset; a user file of that name needs --state
   --block N           samples per processing block, 1 to 65536 (default 512).
                       Only color=N with oversample=OFF gives the same bits at
                       every block size: JUCE's filters and oversampler zero
@@ -56,7 +59,8 @@ with its own settings. "corvane-render render ..." is the same.
 
 IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC or CAF file (read
 with libsndfile), Ogg Vorbis (libvorbisfile), Opus (libopusfile) or MP3 or MP2
-(libmpg123), told by its first bytes after any ID3v2 tags (other containers
+(libmpg123), also in a WAV, told by its first bytes after any ID3v2 tags, or
+found, as players find it, behind up to 1 MiB of other bytes (other containers
 are refused by name), at 8 to 768 kHz, without NaN, infinite or absurdly
 large float samples. Its length is what decodes, whatever its header says; a
 lossy file decodes as those libraries decode it (chained Ogg streams too, if
@@ -100,10 +104,16 @@ ebur128 read; --report says which ("channel_weighting").
                       output exactly at OFF with an integer input and output
                       of at most 24 bits, else within the delta's last bit
   --save-state FILE   also write the state used, as the plug-in saves it
+  --save-preset NAME  also save the settings used as the user preset NAME, a
+                      .vstpreset in the folder VST3 hosts look in (every
+                      parameter but Oversample). NAME: 1 to 60
+                      characters, none of / \ : * ? " < > |, no leading or
+                      trailing space or dot, no Windows device name (CON,
+                      NUL, COM1...), no factory preset's name
   --report FILE       also write the figures, the settings, the latency removed
                       and the render time as JSON
-  --force             replace OUT (and the --save-state and --report files) if
-                      it exists
+  --force             replace OUT (and the --save-state, --save-preset and
+                      --report files) if it exists
 
 Batch:
   --out-dir DIR       render every IN into DIR (made if missing) under its own
@@ -206,7 +216,7 @@ integrated loudness over the excerpt, as FLAC at the input's rate and depth
 
     const char* const auditionOptions = R"(
   --out DIR           the folder to write into (made if missing)
-  --preset NAME       a factory preset's version (repeatable)
+  --preset NAME       a factory or user preset's version (repeatable)
   --state FILE        a saved plug-in state's version (repeatable)
   --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
                       versions at every combination of values, as in sweep
@@ -243,7 +253,9 @@ against drive.
     const char* const presetsDescription = R"(
 Lists the factory presets: name, purpose, the settings it sets (every one but
 Oversample), what it does to the demo loop's loudness, true peak and PLR, and
-its THD at 1 kHz. Takes no options.
+its THD at 1 kHz. Then the user's presets, each marked as the user's: the
+.vstpreset files of the VST3 user preset folder (Linux ~/.vst3/presets/Halvek/
+Corvane Mastering Tape Saturator), at most 1000. Takes no options.
 )";
 
     const char* const demoLoopSynopsis = R"(
@@ -284,7 +296,7 @@ Shows the list of commands, or COMMAND's page: the same as corvane-render
         { "compare",   "draw two files side by side: spectrum, loudness, figures",        compareSynopsis,  compareDescription,  compareOptions,  false },
         { "audition",  "a page to choose by ear: versions matched, switched, blind, ABX", auditionSynopsis, auditionDescription, auditionOptions, true },
         { "plot",      "draw plots: transfer curve, harmonics, colours, loudness",        plotSynopsis,     plotDescription,     plotOptions,     false },
-        { "presets",   "list the factory presets and what each one does",                 presetsSynopsis,  presetsDescription,  {},              false },
+        { "presets",   "list the factory presets, what each one does, and the user's",   presetsSynopsis,  presetsDescription,  {},              false },
         { "demo-loop", "synthesise the demo clip (demo/loop.flac)",                       demoLoopSynopsis, demoLoopDescription, demoLoopOptions, false },
         { "help",      "this list, or one command's page (help COMMAND)",                 helpSynopsis,     helpDescription,     {},              false },
     };

@@ -16,7 +16,7 @@ struct SettingsOptions
 {
     std::vector<std::pair<juce::String, juce::String>> values; // --set: ID and typed text, in command-line order
     std::optional<juce::File> stateFile;                      // --state
-    std::optional<juce::String> preset; // a factory preset's name, applied after the state and before the values
+    std::optional<juce::String> preset; // a factory or user preset's name, applied after the state and before the values
 };
 
 // What every render of a file shares, whether it renders one file, a batch or a sweep.
@@ -37,8 +37,9 @@ struct RenderFiles
     std::optional<juce::File> delta; // output minus input, as 32-bit float WAV
 };
 
-// The files that record what a run used and did: --save-state and --report.
+// The files that record what a run used and did: --save-state, --save-preset and --report.
 struct RunRecordOptions
 {
     std::optional<juce::File> stateToSave, report;
+    std::optional<juce::String> presetToSave; // a user preset's name
 };

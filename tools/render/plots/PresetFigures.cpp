@@ -4,6 +4,8 @@
 #include "loudness/LoudnessMeter.h"
 #include "plots/PlotMeasurement.h"
 #include "PresetState.h"
+#include "files/RawNames.h"
+#include "presets/UserPresets.h"
 
 #include <iostream>
 
@@ -85,6 +87,46 @@ void listPresets()
                   << "\n  loudness " << signedFigure (figures.loudnessChangeLu, 1) << " LU, true peak "
                   << signedFigure (figures.truePeakChangeDb, 1) << " dB, PLR " << signedFigure (figures.plrChangeLu, 1)
                   << " LU, THD " << juce::String (figures.thdPercent, 2) << " %\n"
-                  << (&preset != &bank.back() ? "\n" : "") << std::flush;
+                  << "\n" << std::flush;
     }
+
+    listUserPresets();
+}
+
+void listUserPresets()
+{
+    const auto folder = UserPresets::folder();
+    const auto listing = UserPresets::list (folder);
+
+    if (listing.problem.isNotEmpty())
+        std::cerr << "note: " << rawBytesOf (listing.problem) << std::endl;
+
+    std::cout << "User presets, in " << rawBytesOf (folder.getFullPathName()) << ":\n";
+
+    // scripts/setup.sh copies the factory files into this folder: a copy is no preset of the user's.
+    const auto isFactoryCopy = [] (const UserPresets::Preset& preset)
+    {
+        const auto* factory = findFactoryPreset (preset.name);
+        juce::MemoryBlock state;
+        return factory != nullptr && UserPresets::read (preset.file, state).wasOk() && state == presetState (*factory);
+    };
+
+    int shown = 0;
+
+    for (const auto& preset : listing.presets)
+    {
+        if (isFactoryCopy (preset))
+            continue;
+
+        std::cout << "  " << rawBytesOf (preset.name)
+                  << (findFactoryPreset (preset.name) != nullptr ? "  (user; --preset gives the factory one, --state FILE this)"
+                                                                 : "  (user)")
+                  << "\n";
+        ++shown;
+    }
+
+    if (shown == 0)
+        std::cout << "  none (--save-preset NAME saves a render's settings as one)\n";
+
+    std::cout << std::flush;
 }

@@ -12,5 +12,9 @@ struct PresetFigures
 
 PresetFigures measurePreset (const FactoryPreset& preset);
 
-// `corvane-render presets`: one line per preset, its name, two or more spaces, its purpose and figures.
+// `corvane-render presets`: a block of lines per factory preset (its name, purpose, settings and
+// figures), then the user's presets.
 void listPresets();
+
+// The user's presets, one line each, marked as the user's; a problem with their folder goes to stderr.
+void listUserPresets();

@@ -59,6 +59,9 @@ juce::StringArray renderWarnings (const RenderResult& rendered)
 {
     juce::StringArray warnings;
 
+    if (rendered.report.inputLeftOut.isNotEmpty())
+        warnings.add (rendered.input.getFullPathName() + ": " + rendered.report.inputLeftOut);
+
     if (rendered.match)
         warnings.addArray (rendered.match->warnings);
 

@@ -1,8 +1,8 @@
 #include "settings/PluginSettings.h"
 
+#include "settings/NamedPresets.h"
 #include "settings/StateFile.h"
 #include "settings/TypedValues.h"
-#include "PresetState.h"
 #include "files/RawNames.h"
 
 #include <iostream>
@@ -14,7 +14,7 @@ namespace
         if (settings.state)
             restoreState (processor, *settings.state, *settings.stateFile);
 
-        // Made from the bank by the same code as the plug-in's preset files: it passes the restore.
+        // Checked by the restore when it was read.
         if (settings.preset)
             processor.setStateInformation (settings.preset->getData(), static_cast<int> (settings.preset->getSize()));
     }
@@ -30,7 +30,7 @@ PluginSettings checkSettings (const SettingsOptions& options)
         settings.state = readStateFile (*options.stateFile);
 
     if (options.preset)
-        settings.preset = presetState (*findFactoryPreset (*options.preset));
+        settings.preset = namedPresetState (*options.preset);
 
     HalvekAudioProcessor processor;
     applyStateAndPreset (processor, settings);

@@ -9,7 +9,7 @@ struct PluginSettings
 {
     std::optional<juce::MemoryBlock> state;
     std::optional<juce::File> stateFile;
-    std::optional<juce::MemoryBlock> preset;                   // a factory preset's state block, after the state
+    std::optional<juce::MemoryBlock> preset;                   // a factory or user preset's state block, after the state
     std::vector<std::pair<juce::String, juce::String>> values; // ID and typed text, applied after the state
 
     // A manifest job's own preset and values, applied after all of the above.
