@@ -137,6 +137,8 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
     updateParameters();
     oversamplingSwitch.prepare (sampleRate);
     warmUpBuffer.setSize (numChannels, maxBlock);
+    inputMeter.prepare (sampleRate);
+    outputMeter.prepare (sampleRate);
 
     preparedBlockSize = maxBlock;
     preparedChannels = numChannels;
@@ -190,6 +192,7 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         return;
 
     juce::ScopedNoDenormals noDenormals;
+    measure (inputMeter, block);
     bypassDelay.remember (block);
 
     oversamplingSwitch.run (
@@ -206,6 +209,19 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             }
         },
         [this] (int choice) { engine.setRateFactor (rateFactorOf (choice)); });
+
+    measure (outputMeter, block);
+}
+
+void HalvekAudioProcessor::measure (LevelMeter& meter, const juce::dsp::AudioBlock<float>& block) noexcept
+{
+    std::array<const float*, 2> channels {};
+    const auto numChannels = juce::jmin (channels.size(), block.getNumChannels());
+
+    for (size_t channel = 0; channel < numChannels; ++channel)
+        channels[channel] = block.getChannelPointer (channel);
+
+    meter.process (channels.data(), static_cast<int> (numChannels), static_cast<int> (block.getNumSamples()));
 }
 
 int HalvekAudioProcessor::rateFactorOf (int choice) const
@@ -221,7 +237,9 @@ void HalvekAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
     if (block.getNumSamples() == 0)
         return;
 
+    measure (inputMeter, block);
     bypassDelay.delay (block, latencyOfChoice[(size_t) currentChoice()]);
+    measure (outputMeter, block);
 }
 
 void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)
@@ -292,6 +310,11 @@ bool HalvekAudioProcessor::restoreState (const void* data, int sizeInBytes)
 
     valueTreeState.replaceState (restored);
     return true;
+}
+
+bool HalvekAudioProcessor::loadPresetState (const void* data, int sizeInBytes)
+{
+    return editHistory.recordAsOneStep ([&] { return restoreState (data, sizeInBytes); });
 }
 
 bool HalvekAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

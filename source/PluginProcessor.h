@@ -2,8 +2,10 @@
 
 #include "BypassDelay.h"
 #include "CorvaneMasteringTapeSaturator.h"
+#include "EditHistory.h"
 #include "OversamplingSwitch.h"
 #include "lanes/LaneOversampler.h"
+#include "meters/LevelMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -48,6 +50,9 @@ public:
     // that passes every check, in which case nothing changed.
     bool restoreState (const void* data, int sizeInBytes);
 
+    // A preset's state block loaded from the window: restoreState as one step of the undo history.
+    bool loadPresetState (const void* data, int sizeInBytes);
+
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -58,11 +63,18 @@ public:
     juce::AudioProcessorValueTreeState valueTreeState;
     CorvaneMastering<float> engine;
 
+    // The window's A/B and undo; the host's own changes pass it by.
+    EditHistory editHistory { valueTreeState };
+
+    // The audio as it enters and as it leaves, bypassed or not, for the window's timer to read.
+    LevelMeter inputMeter, outputMeter;
+
 private:
     int currentChoice() const;
     juce::dsp::AudioBlock<float> playableChannels (juce::AudioBuffer<float>&);
     int rateFactorOf (int choice) const;
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
+    static void measure (LevelMeter&, const juce::dsp::AudioBlock<float>&) noexcept;
     void reportLatency();
     void timerCallback() override;
 

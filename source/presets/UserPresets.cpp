@@ -175,8 +175,9 @@ juce::Result UserPresets::load (HalvekAudioProcessor& processor, const juce::Fil
     if (const auto readable = read (file, preset); readable.failed())
         return readable;
 
-    // read tried the restore on the file's block; this one is the same without Oversample.
-    if (! processor.restoreState (preset.getData(), static_cast<int> (preset.getSize())))
+    // read tried the restore on the file's block; this one is the same without Oversample. One
+    // step of the window's undo history.
+    if (! processor.loadPresetState (preset.getData(), static_cast<int> (preset.getSize())))
         return juce::Result::fail (file.getFullPathName() + " is refused: " + refusedByTheChecks);
 
     return juce::Result::ok();

@@ -192,6 +192,10 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
     }
 
     EXPECT_EQ (faults, 0);
+
+    // The meters measured inside the watched calls.
+    EXPECT_GT (processor.inputMeter.rms(), 0.0f);
+    EXPECT_GT (processor.outputMeter.heldPeak(), 0.0f);
 }
 
 TEST (AudioThread, AChoiceChangeOnTheAudioThreadNeitherAllocatesNorLocks)
