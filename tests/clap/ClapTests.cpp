@@ -217,9 +217,32 @@ TEST (Clap, HostileEventsAndStatesNeverCrashOrMakeNaN)
     for (const auto& bytes : { truncated, foreign, std::vector<uint8_t> {} })
     {
         instance->loadState (bytes);
-        instance->loadState (bytes);
         EXPECT_EQ (instance->saveState(), before);
     }
+
+    // A later version's state, with more than this one knows: what it knows is restored.
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (before->data(), (int) before->size());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("writtenBy", "2.0.0");
+    xml->createNewChildElement ("ABCOMPARE")->setAttribute ("slot", "b");
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        if (param->getStringAttribute ("id") == driveID)
+            param->setAttribute ("value", 3.0);
+    juce::MemoryBlock future;
+    juce::AudioProcessor::copyXmlToBinary (*xml, future);
+    instance->loadState ({ static_cast<const uint8_t*> (future.getData()), static_cast<const uint8_t*> (future.getData()) + future.getSize() });
+    EXPECT_EQ (instance->parameterValue (*instance->parameterId ("Drive")), 3.0);
+}
+
+// The API forbids it, but a host that processes before activating must not bring the plug-in down.
+TEST (Clap, ProcessingBeforeActivationDoesNotCrash)
+{
+    const auto instance = makeInstance();
+    ASSERT_NE (instance, nullptr);
+    auto audio = test::sineSignal (64, sampleRate, 440.0);
+    float* channels[] { audio.getWritePointer (0), audio.getWritePointer (1) };
+    instance->process (channels, 2, 64, {});
+    EXPECT_TRUE (test::allFinite (audio));
 }
 
 TEST (Clap, FiveHundredInstancesComeAndGo)
