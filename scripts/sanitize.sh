@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # The programs that hold those tests. The renderer's tests run the instrumented renderer on broken
 # files and odd paths.
-asan_programs=(corvane_plugin_tests corvane_lanes_tests corvane_preset_tests corvane-render-tests corvane-loudness-tests)
+asan_programs=(corvane_plugin_tests corvane_lanes_tests corvane_preset_tests corvane-render-tests corvane-loudness-tests corvane_clap_tests)
 tsan_programs=(corvane_plugin_tests)
 
 configure() {
@@ -25,7 +25,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 echo "== build/asan: the tests labelled asan"
 ctest --test-dir build/asan -L asan -j "$jobs" --output-on-failure
 echo "== build/asan: the plug-in formats in the test host"
-LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -R '^hosted\.Formats/HostedFormat' --output-on-failure
+LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" ctest --test-dir build/asan -R '^hosted\.(Formats/HostedFormat|HostedClap\.)' --output-on-failure
 unset ASAN_OPTIONS UBSAN_OPTIONS
 
 configure build/tsan "-fsanitize=thread"

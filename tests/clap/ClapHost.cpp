@@ -371,7 +371,8 @@ bool ClapInstance::loadState (const std::vector<uint8_t>& bytes)
     {
         auto& source = *static_cast<ByteStream*> (self->ctx);
         const auto count = std::min<uint64_t> ({ size, 1000, source.bytes.size() - source.position });
-        std::memcpy (buffer, source.bytes.data() + source.position, count);
+        if (count > 0)
+            std::memcpy (buffer, source.bytes.data() + source.position, count);
         source.position += count;
         return (int64_t) count;
     } };
