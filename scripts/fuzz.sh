@@ -4,9 +4,15 @@
 # Fails on any crash, leak or sanitizer report.
 # Usage: scripts/fuzz.sh [seconds] [state|file] [libFuzzer arguments...]
 #        (default 60 seconds for each of the two; naming one runs only that one)
+#        scripts/fuzz.sh --build builds both and runs neither
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_only=false
+if [[ "${1:-}" == --build ]]; then
+    build_only=true
+    shift
+fi
 seconds=${1:-60}
 shift || true
 fuzzers=(state file)
@@ -18,6 +24,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_FUZZER=ON
 cmake --build build/fuzz -j "$(nproc)" --target $(printf "corvane_%s_fuzzer " "${fuzzers[@]}")
+$build_only && exit 0
 
 # The file fuzzer's seeds: the reference inputs and the corpus of broken files, each behind a byte
 # that picks the settings, so that the seeds spread over the choices.

@@ -5,7 +5,22 @@ cd "$(dirname "$0")/.."
 
 scripts/install-packages.sh scripts/packages-build.txt scripts/packages-test.txt
 
+# Ninja schedules a whole tree at once, where Make compiles a target only once everything it links is
+# built; a tree configured before keeps its own generator.
+export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
+
 jobs=$(nproc)
+
+# No stage reads the plug-in-only tree or the fuzzers' tree, so they are built beside the stages
+# below at the lowest priority, on the cores that tests and links leave idle; their output is shown
+# when they are waited for. The plug-in-only build is the VST3 and LV2 without the renderer, where
+# libsndfile and libebur128 cannot be found, unoptimised.
+mkdir -p build
+setsid nice -n 19 bash -c 'scripts/plugin-only-build.sh build/plugin-only && scripts/fuzz.sh --build' \
+    > build/beside.log 2>&1 < /dev/null &
+beside=$!
+trap 'kill -- -"$beside" 2> /dev/null || true' EXIT
+
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
 ctest --test-dir build/release --output-on-failure -j "$jobs"
@@ -13,15 +28,17 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 # The Windows build and its tests under Wine; the presets' generator is the one just built.
 CORVANE_NATIVE_BUILD=build/release scripts/windows-test.sh build/windows
 
-# The plug-in without the renderer, where libsndfile and libebur128 cannot be found: the VST3 and LV2
-# only, unoptimised (about 3.5 minutes on two cores, `taskset -c 0,1` without ccache).
-scripts/plugin-only-build.sh build/plugin-only
-
 # The Debian package, from the tree just built rather than compiling the plug-in again, installed
 # into a dpkg root of its own, checked where hosts and the shell look there, and purged.
 scripts/test-package.sh build/release
 
 scripts/sanitize.sh
 
-# The state fuzzer builds its own instrumented tree (build/fuzz) and runs for a bounded time.
+echo "== the builds beside the stages: the plug-in only, the fuzzers"
+status=0
+wait "$beside" || status=$?
+cat build/beside.log
+[ "$status" -eq 0 ] || { echo "the builds beside the stages failed ($status)" >&2; exit "$status"; }
+
+# The fuzzers, in their instrumented tree (build/fuzz), each for a bounded time.
 scripts/fuzz.sh
