@@ -14,11 +14,14 @@ jobs=$(nproc)
 # No stage reads the plug-in-only tree or the fuzzers' tree, so they are built beside the stages
 # below at the lowest priority, on the cores that tests and links leave idle; their output is shown
 # when they are waited for. The plug-in-only build is the VST3 and LV2 without the renderer, where
-# libsndfile and libebur128 cannot be found, unoptimised.
+# libsndfile and libebur128 cannot be found, unoptimised. A process group of its own (set -m), ended
+# with the script, in this session: the kernel weighs nice only among one session's processes.
 mkdir -p build
-setsid nice -n 19 bash -c 'scripts/plugin-only-build.sh build/plugin-only && scripts/fuzz.sh --build' \
+set -m
+nice -n 19 bash -c 'scripts/plugin-only-build.sh build/plugin-only && scripts/fuzz.sh --build' \
     > build/beside.log 2>&1 < /dev/null &
 beside=$!
+set +m
 trap 'kill -- -"$beside" 2> /dev/null || true' EXIT
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
