@@ -11,18 +11,30 @@ export CMAKE_GENERATOR=${CMAKE_GENERATOR:-Ninja}
 
 jobs=$(nproc)
 
-# No stage reads the plug-in-only tree or the fuzzers' tree, so they are built beside the stages
-# below at the lowest priority, on the cores that tests and links leave idle; their output is shown
-# when they are waited for. The plug-in-only build is the VST3 and LV2 without the renderer, where
-# libsndfile and libebur128 cannot be found, unoptimised. A process group of its own (set -m), ended
-# with the script, in this session: the kernel weighs nice only among one session's processes.
+# Trees that no stage reads are built beside the stages at the lowest priority, on the cores that
+# tests and links leave idle; what such a build prints is shown when it is waited for. Each is a
+# process group of its own (set -m), ended with this script, in this session: the kernel weighs
+# nice only among one session's processes.
+beside=()
+start_beside() {
+    local log=$1
+    shift
+    set -m
+    nice -n 19 "$@" > "$log" 2>&1 < /dev/null &
+    beside+=($!)
+    set +m
+}
+trap 'for group in "${beside[@]}"; do kill -- -"$group" 2> /dev/null || true; done' EXIT
+# Waits for the build started last.
+wait_beside() {
+    local log=$1 status=0
+    wait "${beside[-1]}" || status=$?
+    cat "$log"
+    [ "$status" -eq 0 ] || { echo "$log: the build beside the stages failed ($status)" >&2; exit "$status"; }
+}
+
 mkdir -p build
-set -m
-nice -n 19 bash -c 'scripts/plugin-only-build.sh build/plugin-only && scripts/fuzz.sh --build' \
-    > build/beside.log 2>&1 < /dev/null &
-beside=$!
-set +m
-trap 'kill -- -"$beside" 2> /dev/null || true' EXIT
+start_beside build/fuzz-build.log scripts/fuzz.sh --build
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 cmake --build build/release -j "$jobs"
@@ -37,11 +49,12 @@ scripts/test-package.sh build/release
 
 scripts/sanitize.sh
 
-echo "== the builds beside the stages: the plug-in only, the fuzzers"
-status=0
-wait "$beside" || status=$?
-cat build/beside.log
-[ "$status" -eq 0 ] || { echo "the builds beside the stages failed ($status)" >&2; exit "$status"; }
+echo "== the fuzzers' build, beside the stages above"
+wait_beside build/fuzz-build.log
 
-# The fuzzers, in their instrumented tree (build/fuzz), each for a bounded time.
+# Each fuzzer is one process, which leaves a core to the plug-in without the renderer, where
+# libsndfile and libebur128 cannot be found: the VST3 and LV2 only, unoptimised.
+start_beside build/plugin-only.log scripts/plugin-only-build.sh build/plugin-only
 scripts/fuzz.sh
+echo "== the plug-in-only build, beside the fuzzers"
+wait_beside build/plugin-only.log
