@@ -108,6 +108,43 @@ namespace
         run (state, [&] (juce::AudioBuffer<float>& buffer) { processor.processBlock (buffer, midi); });
     }
 
+    // "R" at 2x while a host moves parameters at every block: the five gains (so each glides all
+    // the time, a block being shorter than a glide), or the colour between "R" and "S" (a
+    // crossfade running through most of each block).
+    enum class Moving { gains, colour };
+
+    void movingBenchmark (benchmark::State& state, Moving moving)
+    {
+        HalvekAudioProcessor processor;
+        processor.prepareToPlay (sampleRate, blockSize);
+        auto settings = settingsFor (1, 1);
+        settings.applyTo (processor);
+        juce::MidiBuffer midi;
+        bool flip = false;
+
+        run (state, [&] (juce::AudioBuffer<float>& buffer)
+        {
+            flip = ! flip;
+            auto moved = settings;
+
+            if (moving == Moving::gains)
+            {
+                moved.input = flip ? 0.5f : 0.0f;
+                moved.drive = driveDecibels + (flip ? 0.5f : 0.0f);
+                moved.texture = flip ? 55.0f : 50.0f;
+                moved.mix = flip ? 95.0f : 100.0f;
+                moved.output = flip ? -0.5f : 0.0f;
+            }
+            else
+            {
+                moved.colour = flip ? 2.0f : 1.0f;
+            }
+
+            moved.applyTo (processor);
+            processor.processBlock (buffer, midi);
+        });
+    }
+
     void baselineBenchmark (benchmark::State& state, int colour, int oversampling)
     {
         BaselineSaturator baseline;
@@ -152,6 +189,8 @@ namespace
     juce::String baselineName (int colour, int oversampling)     { return "baseline/" + colourNames()[colour] + "/" + oversamplingNames()[oversampling]; }
     juce::String juceChainName (int colour, int oversampling)    { return "juce-chain/" + colourNames()[colour] + "/" + oversamplingNames()[oversampling]; }
     const juce::String calfName ("calf-saturator");
+    const juce::String glidingName ("plugin-gliding/R/2x");
+    const juce::String switchingName ("plugin-switching-colour/R/2x");
     juce::String oversamplerName (int oversampling)              { return "oversampler/" + oversamplingNames()[oversampling]; }
 
     void registerBenchmarks()
@@ -170,6 +209,8 @@ namespace
         }
 
         benchmark::RegisterBenchmark (calfName.toRawUTF8(), calfBenchmark);
+        benchmark::RegisterBenchmark (glidingName.toRawUTF8(), movingBenchmark, Moving::gains);
+        benchmark::RegisterBenchmark (switchingName.toRawUTF8(), movingBenchmark, Moving::colour);
     }
 
     struct Cost
@@ -264,6 +305,10 @@ namespace
         const auto calf = results.median (calfName);
         table << "\nCalf Saturator (Debian's calf-plugins, hosted through lilv at its default settings): "
               << cell (calf) << ".\n"
+              << "\nWhile a host moves parameters at every block, \"R\" at 2x (the row above without movement: "
+              << cell (results.median (pluginName (1, 1))) << "): the five gains gliding all the time "
+              << cell (results.median (glidingName)) << ", the colour switching between \"R\" and \"S\" (a crossfade through "
+              << "most of each block) " << cell (results.median (switchingName)) << ".\n"
               << "\n| Target | Measured | Goal | Met |\n|---|---:|---:|---|\n"
               << targetRow ("\"R\" at 2x: plug-in / Calf Saturator", results.median (pluginName (1, 1)), calf, 0.5, false)
               << targetRow ("\"R\" at 2x: plug-in / Calf Saturator (stretch)", results.median (pluginName (1, 1)), calf, 0.3, false)

@@ -15,6 +15,11 @@ foreach(format VST3 LV2)
     install(DIRECTORY "${bundle}" DESTINATION "lib/${folder}" USE_SOURCE_PERMISSIONS)
 endforeach()
 
+# CLAP hosts look in lib/clap; the .clap is one file.
+if(CORVANE_HAS_CLAP)
+    install(FILES "$<TARGET_FILE:CorvaneMasteringTapeSaturator_CLAP>" DESTINATION "lib/clap")
+endif()
+
 # The factory presets where VST3 hosts look for them on Linux: presets/COMPANY/PLUG-IN NAME.
 install(DIRECTORY "${CORVANE_VST3_PRESETS}/"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/vst3/presets/Halvek/Corvane Mastering Tape Saturator"
@@ -26,6 +31,12 @@ install(PROGRAMS "$<TARGET_FILE:CorvaneMasteringTapeSaturator_Standalone>"
 if(TARGET corvane-render)
     install(TARGETS corvane-render RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 endif()
+
+# The documents as the repository lays them out, so that their links and pictures work; the help
+# and the man pages point there.
+install(FILES "${PROJECT_SOURCE_DIR}/README.md" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CORVANE_PACKAGE_NAME}")
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/docs" DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/${CORVANE_PACKAGE_NAME}"
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 
 install(FILES "${PROJECT_SOURCE_DIR}/resources/${CORVANE_PACKAGE_NAME}.desktop"
     DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")

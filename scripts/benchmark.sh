@@ -6,7 +6,8 @@
 # same file, on one core (CORE, default the last) and, for the render, also on two (CORE2 and CORE,
 # CORE2 default the one before), where it measures on a second thread; interleaved; batch
 # throughput at -j 1, 2, 4, 8 (on the first N of BATCH_CORES, default 0 to 7); and the peak memory
-# of a 1-hour render and of a short Ogg Vorbis with a 60 MB comment.
+# of a 1-hour render, of a short Ogg Vorbis with a 60 MB comment and of a short MP3 with a 60 MB
+# ID3v2 tag among its frames.
 # Usage: scripts/benchmark.sh [repetitions]    (default 10; a few minutes)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -82,7 +83,21 @@ python3 -c "print('COMMENT=' + 'x' * 60_000_000)" > "$work/tags"
 vorbiscomment -w -c "$work/tags" "$work/short.ogg" "$work/comment.ogg"
 /usr/bin/time -v -o "$work/memory" "$render" "$work/comment.ogg" "$work/comment-out.wav" --force > /dev/null 2>&1
 comment_mb=$(awk -F': ' '/Maximum resident/ { printf "%.1f", $2 / 1024 }' "$work/memory")
-rm -f "$work"/short* "$work"/comment* "$work/tags"
+
+# And of the same 5 seconds as MP3 with a 60 MB ID3v2 tag between two frames, which libmpg123
+# would read whole unless told to skip it.
+lame --quiet "$work/short.wav" "$work/short.mp3"
+python3 - "$work/short.mp3" "$work/tagged.mp3" <<'EOF'
+import sys
+frames = open(sys.argv[1], "rb").read()
+middle = frames.index(b"\xff\xfb", len(frames) // 2)
+size = 60_000_000
+tag = b"ID3\x03\x00\x00" + bytes((size >> shift) & 0x7F for shift in (21, 14, 7, 0)) + bytes(size)
+open(sys.argv[2], "wb").write(frames[:middle] + tag + frames[middle:])
+EOF
+/usr/bin/time -v -o "$work/memory" "$render" "$work/tagged.mp3" "$work/tagged-out.wav" --force > /dev/null 2>&1
+tag_mb=$(awk -F': ' '/Maximum resident/ { printf "%.1f", $2 / 1024 }' "$work/memory")
+rm -f "$work"/short* "$work"/comment* "$work"/tagged* "$work/tags"
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 met() { awk -v v="$1" -v goal="$2" 'BEGIN { print (v <= goal ? "yes" : "no") }'; }
@@ -120,7 +135,8 @@ render2_sox=$(ratio "$render2_s" "$sox_s")
     printf "%s" "$batch_rows"
     echo
     echo "Peak memory of a 1-hour render (\`/usr/bin/time -v\`, maximum resident): $hour_mb MB (goal: at most 64 MB)."
-    echo "Peak memory of a 5-second Ogg Vorbis with a 60 MB comment: $comment_mb MB (goal: at most 64 MB)."
+    echo "Peak memory of a 5-second Ogg Vorbis with a 60 MB comment: $comment_mb MB (goal: at most 64 MB; met: $(met "$comment_mb" 64))."
+    echo "Peak memory of a 5-second MP3 with a 60 MB ID3v2 tag between its frames: $tag_mb MB (goal: at most 64 MB; met: $(met "$tag_mb" 64))."
 } >> "$table"
 
 model=$(lscpu | sed -n 's/^Model name: *//p' | head -n 1)

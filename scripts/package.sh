@@ -30,6 +30,9 @@ CORVANE_BUILT_TREE="$built_tree" CORVANE_DEB_DIR="$out" dpkg-buildpackage -b -us
 
 lintian --fail-on error,warning "$out/${name}_${version}_${arch}.changes"
 
+deb="$out/${name}_${version}_${arch}.deb"
+install="apt install $deb"
+[[ $(id -u) -eq 0 ]] || install="sudo $install"
 echo
-echo "Debian package, lintian clean (install with: sudo apt install $out/${name}_${version}_${arch}.deb):"
-echo "$out/${name}_${version}_${arch}.deb"
+echo "Debian package, lintian clean (install with: $install):"
+echo "$deb"

@@ -9,16 +9,16 @@ check=false
 if [[ ${1:-} == --check ]]; then check=true; shift; fi
 renderer=${1:-build/release/bin/corvane-render}
 
+# Each preset is a block: its name, then indented its purpose, its settings and its figures.
 table=$("$renderer" presets | awk '
-    BEGIN { print "| Preset | Purpose | Loudness | True peak | PLR | THD at 1 kHz |"; print "|---|---|---:|---:|---:|---:|" }
+    BEGIN { RS = ""; FS = "\n"; print "| Preset | Purpose | Loudness | True peak | PLR | THD at 1 kHz |"; print "|---|---|---:|---:|---:|---:|" }
     {
-        name = substr($0, 1, index($0, "  ") - 1); rest = substr($0, length(name) + 1); sub(/^ +/, "", rest)
-        purpose = rest; sub(/; loudness .*/, "", purpose)
-        match(rest, /loudness [^ ]+ LU/);  loudness = substr(rest, RSTART + 9, RLENGTH - 9)
-        match(rest, /true peak [^ ]+ dB/); peak = substr(rest, RSTART + 10, RLENGTH - 10)
-        match(rest, /PLR [^ ]+ LU/);       plr = substr(rest, RSTART + 4, RLENGTH - 4)
-        match(rest, /THD [^ ]+ %/);        thd = substr(rest, RSTART + 4, RLENGTH - 4)
-        printf "| %s | %s | %s | %s | %s | %s |\n", name, purpose, loudness, peak, plr, thd
+        purpose = $2; sub(/^ +/, "", purpose); figures = $4
+        match(figures, /loudness [^ ]+ LU/);  loudness = substr(figures, RSTART + 9, RLENGTH - 9)
+        match(figures, /true peak [^ ]+ dB/); peak = substr(figures, RSTART + 10, RLENGTH - 10)
+        match(figures, /PLR [^ ]+ LU/);       plr = substr(figures, RSTART + 4, RLENGTH - 4)
+        match(figures, /THD [^ ]+ %/);        thd = substr(figures, RSTART + 4, RLENGTH - 4)
+        printf "| %s | %s | %s | %s | %s | %s |\n", $1, purpose, loudness, peak, plr, thd
     }')
 
 begin='<!-- preset table: scripts/preset-table.sh -->'

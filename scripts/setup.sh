@@ -15,6 +15,14 @@ mkdir -p "$HOME/.vst3" "$HOME/.lv2"
 rm -rf "$HOME/.vst3/Corvane Mastering Tape Saturator.vst3" "$HOME/.lv2/Corvane Mastering Tape Saturator.lv2"
 cp -R "$artefacts/VST3/Corvane Mastering Tape Saturator.vst3" "$HOME/.vst3/"
 cp -R "$artefacts/LV2/Corvane Mastering Tape Saturator.lv2" "$HOME/.lv2/"
+# The CLAP is built when clap-juce-extensions is at hand (docs/plugin.md says how to get it).
+clap="$artefacts/CLAP/Corvane Mastering Tape Saturator.clap"
+clap_note="not built: no clap-juce-extensions (docs/plugin.md)"
+if [[ -f "$clap" ]]; then
+    mkdir -p "$HOME/.clap"
+    cp "$clap" "$HOME/.clap/"
+    clap_note="$HOME/.clap/Corvane Mastering Tape Saturator.clap"
+fi
 presets="$HOME/.vst3/presets/Halvek/Corvane Mastering Tape Saturator"
 rm -rf "$presets"
 mkdir -p "$presets"
@@ -36,6 +44,7 @@ echo
 echo "Installed:"
 echo "  VST3        $HOME/.vst3/Corvane Mastering Tape Saturator.vst3"
 echo "  LV2         $HOME/.lv2/Corvane Mastering Tape Saturator.lv2 (with its factory presets)"
+echo "  CLAP        $clap_note"
 echo "  Presets     $presets (VST3)"
 echo "  Standalone  $PWD/$artefacts/Standalone/Corvane Mastering Tape Saturator"
 echo "  Renderer    $renderer_note"

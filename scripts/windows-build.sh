@@ -5,7 +5,8 @@
 # Usage: scripts/windows-build.sh [BUILD_DIR=build/windows]
 # Settings, from the environment:
 #   CORVANE_JUCE_DIR     a JUCE checkout at tag 7.0.5; by default the archive below is unpacked into BUILD_DIR
-#   CORVANE_THIRDPARTY   the folder of juce-7.0.5.tar.gz and vst3sdk-3.7.14.tar.gz (default: ../shared/thirdparty)
+#   CORVANE_THIRDPARTY   the folder of juce-7.0.5.tar.gz, vst3sdk-3.7.14.tar.gz and clap-juce-extensions'
+#                        archive (default: ../shared/thirdparty)
 #   CORVANE_VST3SDK_DIR  a VST 3 SDK 3.7.14 checkout, with its submodules, whose validator the tests run; by
 #                        default the archive above is unpacked into BUILD_DIR, and without either the
 #                        build has no validator and no tests that need it
@@ -70,6 +71,7 @@ cmake -S . -B "$dir/cross" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCORVANE_JUCE_DIR="$(realpath "$juce")" \
     -DCORVANE_BUILD_RENDERER=OFF \
+    -DCORVANE_THIRDPARTY="$(realpath "$thirdparty")" \
     -DCORVANE_BUNDLE_FILES="$(realpath "$native/tools/presets/corvane-bundle-files")" \
     -DCORVANE_VST3_VALIDATOR="$validator" \
     "${launcher[@]}" > /dev/null

@@ -1,14 +1,39 @@
 #include "PluginProcessor.h"
 
-#include "BlockSlices.h"
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "StateRestore.h"
+
+#include <cmath>
 
 namespace
 {
     // How often the message thread looks for a new oversampling choice: well inside a tenth of a second.
     constexpr int latencyCheckMilliseconds = 20;
+
+    // JUCE's float parameter of a row, optionally discrete: the two answers from which a VST3 host
+    // learns the steps. JUCE's own says continuous, and counts no steps even with an interval.
+    class FloatParameter final : public juce::AudioParameterFloat
+    {
+    public:
+        FloatParameter (const ParameterFacts& facts, bool isDiscreteParameter, const juce::AudioParameterFloatAttributes& attributes)
+            : juce::AudioParameterFloat (juce::ParameterID { facts.id, 1 }, facts.name,
+                                         juce::NormalisableRange<float> (facts.start, facts.end, facts.interval, 1.0f),
+                                         facts.defaultValue, attributes),
+              discrete (isDiscreteParameter)
+        {
+        }
+
+        bool isDiscrete() const override { return discrete; }
+
+        int getNumSteps() const override
+        {
+            return discrete ? juce::RangedAudioParameter::getNumSteps() : juce::AudioProcessorParameter::getNumSteps();
+        }
+
+    private:
+        const bool discrete;
+    };
 }
 
 HalvekAudioProcessor::HalvekAudioProcessor()
@@ -49,12 +74,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout HalvekAudioProcessor::create
                          .withValueFromStringFunction ([&names] (const juce::String& text) { return ParameterText::toChoice (text, names); });
     };
 
+    // VST3 hosts draw a stepped control only for a discrete parameter. JUCE's LV2 Turtle would add
+    // scale points of its own (at normalised values) for one, beside the bundle's right ones.
+    const auto discrete = [this] (const ParameterFacts& facts) { return facts.isChoice() && wrapperType != wrapperType_LV2; };
+
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> parameters;
 
     for (const auto& facts : parameterTable)
-        parameters.push_back (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { facts.id, 1 }, facts.name,
-                                                                           juce::NormalisableRange<float> (facts.start, facts.end, facts.interval, 1.0f),
-                                                                           facts.defaultValue, textFunctions (facts)));
+        parameters.push_back (std::make_unique<FloatParameter> (facts, discrete (facts), textFunctions (facts)));
 
     return { parameters.begin(), parameters.end() };
 }
@@ -64,8 +91,10 @@ void HalvekAudioProcessor::updateParameters()
     const std::array<std::atomic<float>*, 7> copies { &engine.input, &engine.drive, &engine.texture, &engine.color,
                                                       &engine.oversample, &engine.mix, &engine.output };
 
+    // A host that sets a parameter to NaN (JUCE's ranges clamp everything else) is not heard.
     for (size_t i = 0; i < parameterIDs.size(); ++i)
-        copies[i]->store (valueTreeState.getRawParameterValue (*parameterIDs[i])->load(), std::memory_order_relaxed);
+        if (const auto value = valueTreeState.getRawParameterValue (*parameterIDs[i])->load(); std::isfinite (value))
+            copies[i]->store (value, std::memory_order_relaxed);
 }
 
 void HalvekAudioProcessor::parameterChanged (const juce::String&, float)
@@ -91,15 +120,23 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
         oversamplers[i] = std::move (oversampler);
     }
 
+    auto largestLatency = 0;
+
     for (size_t choice = 0; choice < latencyOfChoice.size(); ++choice)
     {
         const auto k = oversamplingFactors[choice];
         latencyOfChoice[choice] = k > 0 ? static_cast<int> (oversamplers[(size_t) k - 1]->getLatencyInSamples()) : 0;
+        largestLatency = juce::jmax (largestLatency, latencyOfChoice[choice].load());
     }
+
+    // Sized for the longest latency here, so that no choice makes it grow on the audio thread.
+    bypassDelay.prepare (numChannels, largestLatency);
 
     constexpr int largestFactor = 16;
     engine.prepare (spec, largestFactor * maxBlock);
     updateParameters();
+    oversamplingSwitch.prepare (sampleRate);
+    warmUpBuffer.setSize (numChannels, maxBlock);
 
     preparedBlockSize = maxBlock;
     preparedChannels = numChannels;
@@ -109,7 +146,8 @@ void HalvekAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock
 
 int HalvekAudioProcessor::currentChoice() const
 {
-    return juce::jlimit (0, 4, static_cast<int> (valueTreeState.getRawParameterValue (oversampleID)->load()));
+    const auto value = valueTreeState.getRawParameterValue (oversampleID)->load();
+    return std::isfinite (value) ? juce::jlimit (0, 4, static_cast<int> (value)) : 0;
 }
 
 // "OFF" reports no latency, so a host never compensates for an oversampler that is no longer used.
@@ -127,7 +165,9 @@ void HalvekAudioProcessor::releaseResources()
 {
 }
 
-void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+// The buffer's first outputs, those without an input cleared. Empty when there is nothing safe to
+// run, before preparation or with more channels than prepared: the audio then passes as it came.
+juce::dsp::AudioBlock<float> HalvekAudioProcessor::playableChannels (juce::AudioBuffer<float>& buffer)
 {
     const auto ins = getTotalNumInputChannels();
     const auto outs = getTotalNumOutputChannels();
@@ -136,16 +176,52 @@ void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = ins; channel < juce::jmin (outs, buffer.getNumChannels()); ++channel)
         buffer.clear (channel, 0, numSamples);
 
-    // Before preparation, or with more channels than prepared, there is nothing safe to run.
     if (numSamples <= 0 || preparedBlockSize == 0 || outs > preparedChannels || outs > buffer.getNumChannels())
+        return {};
+
+    return juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
+}
+
+void HalvekAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto block = playableChannels (buffer);
+
+    if (block.getNumSamples() == 0)
         return;
 
     juce::ScopedNoDenormals noDenormals;
+    bypassDelay.remember (block);
 
-    const auto block = juce::dsp::AudioBlock<float> (buffer).getSubsetChannelBlock (0, static_cast<size_t> (outs));
-    const auto choice = currentChoice();
+    oversamplingSwitch.run (
+        block, preparedBlockSize, currentChoice(), [this] (juce::dsp::AudioBlock<float> slice, int choice) { processSlice (slice, choice); },
+        [this] (juce::dsp::AudioBlock<float> slice, int choice)
+        {
+            if (const auto k = oversamplingFactors[static_cast<size_t> (choice)]; k > 0)
+            {
+                auto& oversampler = *oversamplers[static_cast<size_t> (k - 1)];
+                oversampler.processSamplesUp (slice);
+                auto scratch = juce::dsp::AudioBlock<float> (warmUpBuffer).getSubsetChannelBlock (0, slice.getNumChannels())
+                                                                          .getSubBlock (0, slice.getNumSamples());
+                oversampler.processSamplesDown (scratch);
+            }
+        },
+        [this] (int choice) { engine.setRateFactor (rateFactorOf (choice)); });
+}
 
-    forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
+int HalvekAudioProcessor::rateFactorOf (int choice) const
+{
+    return 1 << oversamplingFactors[static_cast<size_t> (choice)];
+}
+
+// Hosts call this instead of processBlock while their bypass is on.
+void HalvekAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const auto block = playableChannels (buffer);
+
+    if (block.getNumSamples() == 0)
+        return;
+
+    bypassDelay.delay (block, latencyOfChoice[(size_t) currentChoice()]);
 }
 
 void HalvekAudioProcessor::processSlice (juce::dsp::AudioBlock<float> block, int choice)

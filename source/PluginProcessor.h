@@ -1,6 +1,8 @@
 #pragma once
 
+#include "BypassDelay.h"
 #include "CorvaneMasteringTapeSaturator.h"
+#include "OversamplingSwitch.h"
 #include "lanes/LaneOversampler.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +23,9 @@ public:
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
@@ -56,16 +60,24 @@ public:
 
 private:
     int currentChoice() const;
+    juce::dsp::AudioBlock<float> playableChannels (juce::AudioBuffer<float>&);
+    int rateFactorOf (int choice) const;
     void processSlice (juce::dsp::AudioBlock<float> block, int choice);
     void reportLatency();
     void timerCallback() override;
 
     const std::array<int, 5> oversamplingFactors { 0, 1, 2, 3, 4 };
     std::array<std::unique_ptr<LaneOversampler>, 4> oversamplers;
+    OversamplingSwitch oversamplingSwitch;
+    juce::AudioBuffer<float> warmUpBuffer;
 
     // The latency each choice plays with, known from preparation on; atomic because the message
     // thread reads it while another thread may be preparing. Zero until prepared.
     std::array<std::atomic<int>, 5> latencyOfChoice {};
+
+    // With the host's bypass on, the audio leaves as late as processed audio does: delayed by the
+    // latency of the choice in use. Sized at preparation for the longest.
+    BypassDelay bypassDelay;
 
     // What the last preparation allowed for; blocks outside it are sliced or passed through.
     int preparedBlockSize = 0;

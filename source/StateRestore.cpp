@@ -12,6 +12,10 @@ namespace
     // Bounds the parser's recursion; the plug-in's own tree has eight elements.
     constexpr int maximumElements = 256;
 
+    // Bounds the next save, which writes the properties of an element one by one, each after a
+    // search of those before it: 133,000 took 21 s to save. The plug-in's own tree has fourteen.
+    constexpr int maximumProperties = 256;
+
     // Every element, and so every level of nesting, starts with a '<' that opens neither a closing
     // tag nor a processing instruction. Comments count too, which only errs on the safe side.
     int countOpenings (std::string_view text)
@@ -31,6 +35,16 @@ namespace
 
         for (const auto& child : tree)
             count += countElements (child);
+
+        return count;
+    }
+
+    int countProperties (const juce::ValueTree& tree)
+    {
+        int count = tree.getNumProperties();
+
+        for (const auto& child : tree)
+            count += countProperties (child);
 
         return count;
     }
@@ -131,6 +145,7 @@ namespace StateRestore
 
         // A save writes one opening per element and escapes every '<' in attributes, so a tree
         // within the bound saves to text within it.
-        return countElements (restored) <= maximumElements ? restored : juce::ValueTree();
+        const auto withinBounds = countElements (restored) <= maximumElements && countProperties (restored) <= maximumProperties;
+        return withinBounds ? restored : juce::ValueTree();
     }
 }

@@ -9,8 +9,8 @@ namespace StateRestore
     bool isUnsafeToParse (const void* data, int sizeInBytes);
 
     // The tree that replaces the state, or an invalid tree when the block cannot be used. A tree
-    // is refused when its next save would not restore it: a repeated attribute, or more elements
-    // than the parser is trusted with.
+    // is refused when its next save would not restore it (a repeated attribute), or holds more
+    // elements than the parser is trusted with or more attributes than a save writes back quickly.
     //
     // On the way, a value that is not a number counts as missing, so the parameter takes its default instead of
     // NaN. A parameter that no child names gets a child holding its current value, so it keeps that

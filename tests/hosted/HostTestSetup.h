@@ -13,6 +13,7 @@ namespace HostTestSetup
     inline std::optional<PluginHost> host;
     inline Reference::Data reference;
     inline juce::File vst3Presets; // the build's .vstpreset files
+    inline std::string clapFile;   // the built .clap, when the build has one
 
     // The built plug-in in the format ("VST3" or "LV2"), or nullptr after a test failure that says why.
     inline std::unique_ptr<juce::AudioPluginInstance> load (const juce::String& format, double rate, int maximumBlockSize)

@@ -4,9 +4,12 @@
 #include "AudioChecks.h"
 #include "HostTestSetup.h"
 #include "Parameters.h"
+#include "PlayInBlocks.h"
+#include "TestSignal.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -183,6 +186,12 @@ TEST_P (HostedFormat, PresentsTheProcessorsNameProgramAndParameters)
             EXPECT_EQ (parameter->getCurrentValueAsText(), expected.defaultText);
             EXPECT_EQ (parameter->getText (0.0f, 100), expected.startText);
             EXPECT_EQ (parameter->getText (1.0f, 100), expected.endText);
+
+            // The modes come in steps, one a mode, so generic views offer the modes and no slider.
+            const auto& modes = expected.facts.choiceNames;
+            const auto numModes = (int) std::count_if (modes.begin(), modes.end(), [] (const char* mode) { return mode != nullptr; });
+            EXPECT_EQ (parameter->isDiscrete(), expected.facts.isChoice());
+            EXPECT_EQ (parameter->getNumSteps(), expected.facts.isChoice() ? numModes : juce::AudioProcessor::getDefaultNumParameterSteps());
         }
         else
         {
@@ -225,6 +234,44 @@ TEST_P (HostedFormat, ReportsTheLatencyOfTheOversamplingChoiceInUse)
         SCOPED_TRACE (choice);
         oversample->setValueNotifyingHost ((float) choice / 4.0f);
         EXPECT_TRUE (playUntilLatencyIs (*plugin, reference.latencies[(size_t) choice])) << "reports " << plugin->getLatencySamples();
+    }
+}
+
+// With the host's bypass on, the audio leaves as late as the latency the host compensates for, so a
+// bypassed track stays in time with the rest of the mix; switched either way between blocks.
+TEST_P (HostedFormat, BypassDelaysTheAudioByTheReportedLatencyAtEveryOversampling)
+{
+    const auto plugin = loadPrepared();
+    ASSERT_NE (plugin, nullptr);
+    auto* oversample = findParameter (*plugin, "Oversample");
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (oversample, nullptr);
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_EQ (reference.latencies.size(), 5u);
+
+    const bool bypassedBlocks[] { false, true, true, false, true };
+    const auto input = test::makeSignal (2, (int) std::size (bypassedBlocks) * blockSize);
+
+    for (int choice = 0; choice <= 4; ++choice)
+    {
+        SCOPED_TRACE ("choice " + juce::String (choice));
+        bypass->setValueNotifyingHost (0.0f);
+        oversample->setValueNotifyingHost ((float) choice / 4.0f);
+        ASSERT_TRUE (playUntilLatencyIs (*plugin, reference.latencies[(size_t) choice])) << "reports " << plugin->getLatencySamples();
+        const auto latency = plugin->getLatencySamples();
+
+        juce::AudioBuffer<float> audio;
+        audio.makeCopyOf (input);
+        test::playInBlocks (*plugin, audio, blockSize,
+                            [&] (int start) { bypass->setValueNotifyingHost (bypassedBlocks[start / blockSize] ? 1.0f : 0.0f); });
+
+        int mismatches = 0;
+
+        for (int i = 0; i < audio.getNumSamples(); ++i)
+            for (int channel = 0; bypassedBlocks[i / blockSize] && channel < 2; ++channel)
+                mismatches += audio.getSample (channel, i) == input.getSample (channel, i - latency) ? 0 : 1;
+
+        EXPECT_EQ (mismatches, 0) << "bypassed samples out of place at a latency of " << latency;
     }
 }
 
@@ -336,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, HostedFormat, ::testing::Values (juce::String
                           [] (const auto& test) { return test.param.toStdString(); });
 
 // Usage: CorvaneTestHost [gtest options] --vst3 <bundle> --lv2 <bundle> --lv2-uri <uri> --reference <file>
-//                        --vst3-presets <folder>
+//                        --vst3-presets <folder> [--clap <file>]
 int main (int argc, char* argv[])
 {
     ::testing::InitGoogleTest (&argc, argv);
@@ -349,8 +396,11 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juceRuntime;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
+    HostTestSetup::clapFile = options.count ("--clap") != 0 ? cwd.getChildFile (options["--clap"]).getFullPathName().toStdString() : std::string();
+
     // Listing the tests needs no plug-ins.
-    if (options.size() == 5)
+    if (options.count ("--vst3") != 0 && options.count ("--lv2") != 0 && options.count ("--lv2-uri") != 0
+        && options.count ("--reference") != 0 && options.count ("--vst3-presets") != 0)
     {
         host.emplace (PluginHost::BuiltPlugins { cwd.getChildFile (options["--vst3"]), cwd.getChildFile (options["--lv2"]),
                                                  options["--lv2-uri"] });

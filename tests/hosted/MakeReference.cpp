@@ -27,6 +27,8 @@ namespace
 
     // Colour and oversampling indices: Color N R S O = 0..3, Oversample OFF 2x 4x = 0..2.
     const std::vector<CaseSettings> caseSettings {
+        { "defaults", {} },
+        { "drive 12 dB, colour R, 4x", { { "Drive", 12.0f }, { "Color", 1.0f }, { "Oversample", 2.0f } } },
         { "drive 6 dB, colour R, 2x", { { "Input", -3.0f }, { "Drive", 6.0f }, { "Texture", 30.0f }, { "Color", 1.0f },
                                         { "Oversample", 1.0f }, { "Mix", 70.0f }, { "Output", -1.5f } } },
         { "hot, colour S, no oversampling", { { "Input", 3.0f }, { "Drive", 12.0f }, { "Texture", 80.0f }, { "Color", 2.0f },
@@ -61,7 +63,8 @@ namespace
 
     Reference::Case processed (HalvekAudioProcessor& processor, const juce::String& name, int numSamples)
     {
-        Reference::Case result { name, {}, makeTestSignal (numSamples), {} };
+        Reference::Case result { name, {}, makeTestSignal (numSamples), {}, {} };
+        processor.getStateInformation (result.state);
         processor.prepareToPlay (sampleRate, maximumBlockSize);
         result.output.makeCopyOf (result.input);
         Reference::processInBlocks (processor, result.output, blockLengths);

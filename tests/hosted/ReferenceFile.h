@@ -16,6 +16,7 @@ namespace Reference
         juce::String name;
         juce::NamedValueSet normalisedValues; // parameter name -> normalised value
         juce::AudioBuffer<float> input, output;
+        juce::MemoryBlock state; // the processor's state block with these settings
     };
 
     struct Data
@@ -94,6 +95,7 @@ namespace Reference
             node.setProperty ("name", item.name, nullptr);
             node.setProperty ("input", Detail::toVar (item.input), nullptr);
             node.setProperty ("output", Detail::toVar (item.output), nullptr);
+            node.setProperty ("state", item.state, nullptr);
 
             for (const auto& value : item.normalisedValues)
                 node.appendChild (juce::ValueTree ("PARAM", { { "name", value.name.toString() }, { "value", value.value } }), nullptr);
@@ -125,7 +127,10 @@ namespace Reference
 
         for (const auto& node : root)
         {
-            Case item { node["name"].toString(), {}, Detail::toBuffer (node["input"]), Detail::toBuffer (node["output"]) };
+            Case item { node["name"].toString(), {}, Detail::toBuffer (node["input"]), Detail::toBuffer (node["output"]), {} };
+
+            if (const auto* state = node["state"].getBinaryData())
+                item.state = *state;
 
             for (const auto& parameter : node)
                 item.normalisedValues.set (parameter["name"].toString(), parameter["value"]);

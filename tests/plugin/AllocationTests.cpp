@@ -1,8 +1,9 @@
 // The audio thread must never touch the heap or take a lock. This program replaces malloc and
 // its relatives, operator new and delete, and pthread's lock calls with counting wrappers, and
 // counts what the watched thread calls while processBlock runs: for every oversampling choice and
-// colour, at every block size up to the prepared one, right after a change of either, and with the
-// oversampling choice changed on the audio thread itself, as VST3 and LV2 hosts deliver automation.
+// colour, at every block size up to the prepared one, right after a change of either, bypassed or
+// not, and with the oversampling choice changed on the audio thread itself, as VST3 and LV2 hosts
+// deliver automation.
 
 #include "ChainSettings.h"
 #include "Parameters.h"
@@ -161,20 +162,31 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
         {
             for (int colour = 0; colour < 4; ++colour)
             {
+                // Every change starts a glide or a fade, so their paths run too.
                 settings.oversample = static_cast<float> (choice);
                 settings.colour = static_cast<float> (colour);
+                settings.output = colour % 2 == 0 ? -6.0f : 0.0f;
+                settings.drive = blockSize % 2 == 0 ? 12.0f : 3.0f;
                 settings.applyTo (processor);
 
-                buffer.setSize (numChannels, blockSize, false, false, true);
+                // The host's bypass switched on and off between blocks.
+                for (const auto bypassed : { false, true })
+                {
+                    buffer.setSize (numChannels, blockSize, false, false, true);
 
-                for (int channel = 0; channel < numChannels; ++channel)
-                    buffer.copyFrom (channel, 0, noise, channel, 0, blockSize);
+                    for (int channel = 0; channel < numChannels; ++channel)
+                        buffer.copyFrom (channel, 0, noise, channel, 0, blockSize);
 
-                const auto calls = callsDuring ([&] { processor.processBlock (buffer, midi); });
+                    const auto calls = callsDuring ([&]
+                    {
+                        bypassed ? processor.processBlockBypassed (buffer, midi) : processor.processBlock (buffer, midi);
+                    });
 
-                if ((calls.heap != 0 || calls.locks != 0) && ++faults <= 10)
-                    ADD_FAILURE() << calls.heap << " heap and " << calls.locks << " lock calls at oversampling choice "
-                                  << choice << ", colour " << colour << ", block size " << blockSize;
+                    if ((calls.heap != 0 || calls.locks != 0) && ++faults <= 10)
+                        ADD_FAILURE() << calls.heap << " heap and " << calls.locks << " lock calls at oversampling choice "
+                                      << choice << ", colour " << colour << ", block size " << blockSize
+                                      << (bypassed ? ", bypassed" : "");
+                }
             }
         }
     }
@@ -199,18 +211,21 @@ TEST (AudioThread, AChoiceChangeOnTheAudioThreadNeitherAllocatesNorLocks)
 
     // JUCE's parameter delivery takes its own listener locks before this point; what follows is
     // what the tree state does next, and everything the processor adds to it.
-    for (const auto next : { 4, 0, 1, 3, 2, 0 })
+    for (const auto bypassed : { false, true })
     {
-        buffer.makeCopyOf (noise, true);
-
-        const auto calls = callsDuring ([&]
+        for (const auto next : { 4, 0, 1, 3, 2, 0 })
         {
-            choice.store ((float) next);
-            processor.parameterChanged (oversampleID, (float) next);
-            processor.processBlock (buffer, midi);
-        });
+            buffer.makeCopyOf (noise, true);
 
-        EXPECT_EQ (calls.heap, 0) << "choice " << next;
-        EXPECT_EQ (calls.locks, 0) << "choice " << next;
+            const auto calls = callsDuring ([&]
+            {
+                choice.store ((float) next);
+                processor.parameterChanged (oversampleID, (float) next);
+                bypassed ? processor.processBlockBypassed (buffer, midi) : processor.processBlock (buffer, midi);
+            });
+
+            EXPECT_EQ (calls.heap, 0) << "choice " << next << (bypassed ? ", bypassed" : "");
+            EXPECT_EQ (calls.locks, 0) << "choice " << next << (bypassed ? ", bypassed" : "");
+        }
     }
 }

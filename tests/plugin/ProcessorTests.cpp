@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <thread>
 
 namespace
@@ -185,6 +186,109 @@ namespace
 
         processor.prepareToPlay (96000.0, 128);
         EXPECT_EQ (processor.getLatencySamples(), latencyOfChoice (2));
+    }
+
+    // Host blocks with the host's bypass on or off, switched between blocks: odd lengths, some
+    // shorter than any latency, so that a bypassed block starts from audio a played block heard.
+    struct HostBlock { int length; bool bypassed; };
+    const HostBlock toggledBlocks[] { { 200, false }, { 3, true }, { 97, true }, { 64, false }, { 5, false },
+                                      { 128, true }, { 1, false }, { 2, true }, { 256, true }, { 240, false } };
+
+    void play (HalvekAudioProcessor& processor, juce::AudioBuffer<float>& audio)
+    {
+        juce::MidiBuffer midi;
+        int start = 0;
+
+        for (const auto& block : toggledBlocks)
+        {
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), audio.getNumChannels(), start, block.length);
+            block.bypassed ? processor.processBlockBypassed (view, midi) : processor.processBlock (view, midi);
+            start += block.length;
+        }
+    }
+
+    // Root mean square of played minus the input delayed by lag, over [start, end).
+    double errorAtLag (const juce::AudioBuffer<float>& played, const juce::AudioBuffer<float>& input, int lag, int start, int end)
+    {
+        double sum = 0.0;
+
+        for (int channel = 0; channel < input.getNumChannels(); ++channel)
+            for (int i = start; i < end; ++i)
+                sum += juce::square ((double) played.getSample (channel, i) - input.getSample (channel, i - lag));
+
+        return std::sqrt (sum / (input.getNumChannels() * (end - start)));
+    }
+
+    TEST (Processor, BypassedBlocksAreTheInputDelayedAsMuchAsPlayedOnes)
+    {
+        for (int choice = 0; choice <= 4; ++choice)
+        {
+            SCOPED_TRACE ("choice " + juce::String (choice));
+            const auto latency = latencyOfChoice (choice);
+
+            // All dry, so played blocks are the input through the oversampler alone.
+            HalvekAudioProcessor processor;
+            test::setPlain (processor, { { oversampleID, (float) choice }, { mixID, 0.0f } });
+            processor.prepareToPlay (48000.0, 256);
+            ASSERT_EQ (processor.getLatencySamples(), latency);
+
+            const auto input = test::makeSignal (2, std::accumulate (std::begin (toggledBlocks), std::end (toggledBlocks), 0,
+                                                                     [] (int sum, const HostBlock& block) { return sum + block.length; }));
+            auto played = input;
+            play (processor, played);
+
+            int mismatches = 0, start = 0;
+
+            for (const auto& block : toggledBlocks)
+            {
+                for (int i = start; block.bypassed && i < start + block.length; ++i)
+                    for (int channel = 0; channel < 2; ++channel)
+                        mismatches += played.getSample (channel, i) == input.getSample (channel, i - latency) ? 0 : 1;
+
+                start += block.length;
+            }
+
+            EXPECT_EQ (mismatches, 0);
+
+            // Played blocks, past the oversampler's start and past the return from bypass, are
+            // nearest the input at the same delay.
+            for (const auto [from, to] : { std::pair { 100, 200 }, std::pair { start - 140, start } })
+            {
+                SCOPED_TRACE ("samples " + juce::String (from) + " to " + juce::String (to));
+                const auto atLatency = errorAtLag (played, input, latency, from, to);
+                EXPECT_LT (atLatency, errorAtLag (played, input, latency + 1, from, to));
+
+                if (latency > 0)
+                    EXPECT_LT (atLatency, errorAtLag (played, input, latency - 1, from, to));
+            }
+        }
+    }
+
+    TEST (Processor, BypassUsesTheLatencyOfTheChoiceInUseAndPassesAudioBeforePreparation)
+    {
+        juce::MidiBuffer midi;
+        HalvekAudioProcessor processor;
+        const auto input = test::makeSignal (2, 300);
+        auto audio = input;
+        processor.processBlockBypassed (audio, midi);
+        EXPECT_TRUE (test::bitIdentical (audio, input));
+
+        processor.prepareToPlay (48000.0, 100);
+        test::setPlain (processor.valueTreeState, oversampleID, 4.0f);
+
+        for (int start = 0; start < 300; start += 100)
+        {
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, start, 100);
+            processor.processBlockBypassed (view, midi);
+
+            if (start == 100)
+                test::setPlain (processor.valueTreeState, oversampleID, 1.0f);
+        }
+
+        // Each block delayed by the latency of the choice in use for it, before the host hears of it.
+        for (const auto [start, latency] : { std::pair { 100, latencyOfChoice (4) }, std::pair { 200, latencyOfChoice (1) } })
+            for (int i = start; i < start + 100; ++i)
+                ASSERT_EQ (audio.getSample (1, i), input.getSample (1, i - latency)) << "sample " << i;
     }
 
     TEST (Processor, EngineRunsAtTheHostRateOrSixteenTimesIt)

@@ -53,6 +53,17 @@ namespace
         return result;
     }
 
+    // count attributes of distinct names: a0="" a1="" ...
+    std::string attributes (int count)
+    {
+        std::string text;
+
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + R"(="")";
+
+        return text;
+    }
+
     std::string littleEndian (juce::uint32 word)
     {
         std::string bytes;
@@ -139,6 +150,10 @@ namespace
           true, current },
         { "as many elements as the bound allows", frame (document (childrenWith() + repeated ("<X/>", 248))), false, stored },
         { "more elements than the bound once completed", frame (document (repeated ("<X/>", 250))), true, current },
+        { "as many attributes as the bound allows, once completed",
+          frame (document (R"(<PARAM id="drive" value="12.0")" + attributes (242) + "/>")), false, with (current, drive, 12.0f) },
+        { "more attributes than the bound once completed",
+          frame (document (R"(<PARAM id="drive" value="12.0")" + attributes (243) + "/>")), true, current },
         { "processing instruction before text", frame (document (childrenWith() + "<?pi?>text")), true, current },
         { "hexadecimal character reference", frame (document (childrenWith ("drive", param ("drive", "&#x31;2.0")))), true, current },
         { "hexadecimal character reference, upper case", frame (document (childrenWith ("drive", param ("drive", "&#X31;2.0")))),

@@ -52,3 +52,24 @@ void JuceColourChains::process (int mode, const juce::dsp::AudioBlock<float>& bl
             break;
     }
 }
+
+void JuceColourChains::reset (int mode) noexcept
+{
+    switch (mode)
+    {
+        case 1:
+            for (auto* set : { &rBell2k, &rBell120, &rBell15k, &rHighPass35, &rShelf10k })
+                set->reset();
+            break;
+        case 2:
+            sLowCut25.reset();
+            sShelf8k.reset();
+            break;
+        case 3:
+            oLowCut30.reset();
+            oShelf8k.reset();
+            break;
+        default:
+            break;
+    }
+}

@@ -12,6 +12,9 @@ public:
     // Filters the block in place with chain mode (1 "R", 2 "S", 3 "O"; anything else passes).
     void process (int mode, const juce::dsp::AudioBlock<float>& block) noexcept;
 
+    // Clears the memories of chain mode's filters.
+    void reset (int mode) noexcept;
+
 private:
     using IIRSet = juce::dsp::ProcessorDuplicator<juce::dsp::IIR::Filter<float>, juce::dsp::IIR::Coefficients<float>>;
     using LowCut = juce::dsp::LinkwitzRileyFilter<float>;

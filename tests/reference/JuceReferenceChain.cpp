@@ -1,7 +1,6 @@
 #include "JuceReferenceChain.h"
 
 #include "BaselineSaturator.h"
-#include "BlockSlices.h"
 
 void JuceReferenceChain::prepare (double sampleRate, int maximumBlockSize, int numChannels)
 {
@@ -13,27 +12,39 @@ void JuceReferenceChain::prepare (double sampleRate, int maximumBlockSize, int n
     engine.prepare (spec, largestFactor * maximumBlockSize);
     colourChains.prepare (spec);
     preparedBlockSize = maximumBlockSize;
+    oversamplingSwitch.prepare (sampleRate);
+    warmUpBuffer.setSize (numChannels, maximumBlockSize);
+}
+
+int JuceReferenceChain::currentChoice() const
+{
+    return juce::jlimit (0, 4, static_cast<int> (engine.oversample.load (std::memory_order_relaxed)));
 }
 
 void JuceReferenceChain::processBlock (juce::AudioBuffer<float>& buffer)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto block = juce::dsp::AudioBlock<float> (buffer);
-    const auto choice = juce::jlimit (0, 4, static_cast<int> (engine.oversample.load (std::memory_order_relaxed)));
-
-    forEachSlice (block, preparedBlockSize, [this, choice] (juce::dsp::AudioBlock<float> slice) { processSlice (slice, choice); });
+    oversamplingSwitch.run (
+        juce::dsp::AudioBlock<float> (buffer), preparedBlockSize, currentChoice(),
+        [this] (juce::dsp::AudioBlock<float> slice, int choice) { processSlice (slice, choice); },
+        [this] (juce::dsp::AudioBlock<float> slice, int choice)
+        {
+            if (choice > 0)
+            {
+                auto& oversampler = *oversamplers[static_cast<size_t> (choice - 1)];
+                oversampler.processSamplesUp (slice);
+                auto scratch = juce::dsp::AudioBlock<float> (warmUpBuffer).getSubsetChannelBlock (0, slice.getNumChannels())
+                                                                          .getSubBlock (0, slice.getNumSamples());
+                oversampler.processSamplesDown (scratch);
+            }
+        },
+        [this] (int choice) { engine.setRateFactor (1 << choice); });
 }
 
 void JuceReferenceChain::processSlice (juce::dsp::AudioBlock<float> block, int choice)
 {
-    const auto process = [this] (const juce::dsp::AudioBlock<float>& samples)
-    {
-        const auto settings = engine.readSettings();
-        engine.fillDryAndWet (samples, settings);
-        colourChains.process (settings.colourMode, juce::dsp::AudioBlock<float> (engine.wetBuffer));
-        engine.saturateAndMix (samples, settings);
-    };
+    const auto process = [this] (const juce::dsp::AudioBlock<float>& samples) { engine.process (samples, colourChains); };
 
     if (choice > 0)
     {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -35,6 +36,8 @@ namespace
 
 TEST_F (BatchRender, EachFileIsRenderedOrNamedWithItsReason)
 {
+    ASSERT_EQ (::mkfifo (path ("pipe").toRawUTF8(), 0600), 0);
+
     struct Case
     {
         const char* description;
@@ -55,6 +58,10 @@ TEST_F (BatchRender, EachFileIsRenderedOrNamedWithItsReason)
           { "a.wav", "c.aif" } },
         { "a missing file and a format not written", { "music/a.wav", "missing.wav", "music/notes.txt" }, {}, 1,
           { "failed: missing.wav: cannot read", "failed: notes.txt: a batch keeps each file's format", "1 of 3 files rendered, 2 failed" },
+          { "a.wav" } },
+        { "a missing folder and a FIFO are named as such", { "music/a.wav", "albm/", "pipe" }, {}, 1,
+          { "failed: albm: cannot read " + juce::String (path ("albm")) + ": no such file",
+            "failed: pipe: cannot read " + juce::String (path ("pipe")) + ": it is a FIFO", "1 of 3 files rendered, 2 failed" },
           { "a.wav" } },
         { "an existing output is kept without --force", { "music/a.wav", "music/b.flac" }, {}, 1,
           { "failed: b.flac: " + juce::String (path ("out/b.flac")) + " already exists; add --force to replace it", "a.wav (" },
@@ -165,10 +172,11 @@ TEST_F (BatchRender, OutputsTakeTheChosenFormatAndLossyInputsBecomeFlac)
 
         EXPECT_EQ (contents ("out"), names) << description;
 
-        // Where FLAC takes a lossy file at 24 bits, a line says so.
+        // Where FLAC takes a lossy file at 24 bits, one line says so for the whole batch.
         const auto lossyToFlac = juce::String (testCase.outputs.back().format) == "FLAC file";
-        EXPECT_EQ (run.output.contains ("FLAC file holds at most 24-bit integers: the 32-bit float input is written as 24-bit"), lossyToFlac)
-            << description << "\n" << run.output;
+        const juce::String warning ("FLAC file holds at most 24-bit integers: the 32-bit float input is written as 24-bit");
+        EXPECT_EQ (run.output.indexOf (warning) >= 0, lossyToFlac) << description << "\n" << run.output;
+        EXPECT_EQ (run.output.indexOf (warning), run.output.lastIndexOf (warning)) << description << "\n" << run.output;
     }
 }
 

@@ -279,7 +279,7 @@ TEST (ColourByOversampling, TheDocumentedTableIsWhatTheProcessorDoes)
 
 // The help (and so the renderer's man page), the plug-in's man page and the README quote the
 // table's row of R at 4x, the first example's setting.
-TEST (ColourByOversampling, TheHelpAndTheReadmeQuoteTheTable)
+TEST (ColourByOversampling, TheHelpAndTheDocumentsQuoteTheTable)
 {
     const auto r4x = tableCells (tableFile.loadFileAsString())[7];
     ASSERT_EQ (r4x[0] + r4x[1], "R4x");
@@ -290,8 +290,8 @@ TEST (ColourByOversampling, TheHelpAndTheReadmeQuoteTheTable)
     EXPECT_TRUE (collapsedWhitespace (help.output).contains (quote)) << quote;
 
     const juce::File source (CORVANE_SOURCE_DIR);
-    const auto readme = source.getChildFile ("README.md").loadFileAsString() + source.getChildFile ("docs/renderer.md").loadFileAsString();
-    EXPECT_TRUE (collapsedWhitespace (readme).contains (quote)) << quote;
+    const auto documents = source.getChildFile ("docs/plugin.md").loadFileAsString();
+    EXPECT_TRUE (collapsedWhitespace (documents).contains (quote)) << quote;
     const auto manPage = source.getChildFile ("debian/corvane-mastering-tape-saturator.1").loadFileAsString();
     EXPECT_TRUE (collapsedWhitespace (manPage).contains (quote)) << quote;
 }

@@ -72,6 +72,7 @@ TEST_F (Delta, PlusTheRoundTripIsTheOutputExactlyOrWithinItsLastBit)
         const char* oversample;
         bool matched;
         Sum sum;
+        int frames = static_cast<int> (sampleRate);
     } cases[] {
         { 24, "", "OFF", false, Sum::exact },
         { 24, "", "OFF", true, Sum::exact },
@@ -83,12 +84,19 @@ TEST_F (Delta, PlusTheRoundTripIsTheOutputExactlyOrWithinItsLastBit)
         { 24, "", "4x", true, Sum::withinLastBit },
         { 16, "", "8x", false, Sum::withinLastBit },
         { 24, "32f", "16x", true, Sum::withinLastBit },
+        // Lengths that end the render's blocks of 512 one frame in: the input's last block, and
+        // (2x and 4x delay by 4 and 6 frames) the last block of the latency made up at the end.
+        { 24, "", "OFF", false, Sum::exact, 3 * 512 + 1 },
+        { 24, "", "2x", false, Sum::withinLastBit, 3 * 512 + 1 },
+        { 24, "", "2x", false, Sum::withinLastBit, 3 * 512 + 1 - 4 },
+        { 24, "", "4x", false, Sum::withinLastBit, 3 * 512 + 1 - 6 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.inputBits) + " bits to " + c.outputBits + ", " + c.oversample + (c.matched ? ", matched" : ""));
-        writeAudioFile (file ("in.wav"), test::makeSignal (2, static_cast<int> (sampleRate)), sampleRate, c.inputBits);
+        SCOPED_TRACE (juce::String (c.inputBits) + " bits to " + c.outputBits + ", " + c.oversample + (c.matched ? ", matched" : "") + ", "
+                      + juce::String (c.frames) + " frames");
+        writeAudioFile (file ("in.wav"), test::makeSignal (2, c.frames), sampleRate, c.inputBits);
 
         juce::StringArray arguments { path ("in.wav"), path ("out.wav"), "--set", "drive=12", "--set", "color=R",
                                       "--set", juce::String ("oversample=") + c.oversample, "--delta", path ("delta.wav"), "--force" };

@@ -18,6 +18,9 @@ namespace
         {
             file ("out").createDirectory();
             ASSERT_EQ (::symlink ("out", path ("alias").toRawUTF8()), 0);
+            // A link to nothing under two names: link(2) makes a second name of the link itself.
+            ASSERT_EQ (::symlink ("nothing.wav", path ("broken.wav").toRawUTF8()), 0);
+            ASSERT_EQ (::link (path ("broken.wav").toRawUTF8(), path ("also-broken.wav").toRawUTF8()), 0);
             writeAudioFile (file ("in.wav"), test::makeSignal (1, 2000), 44100.0, 16);
             writeAudioFile (file ("other.wav"), test::makeSignal (2, 2000), 44100.0, 16);
         }
@@ -59,6 +62,7 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
         { "an empty column", "in.wav\t\tdrive=3\n", "manifest line 3: column 2 is empty" },
         { "an empty setting after a tab", "in.wav\tout/c.wav\tdrive=3\t\n", "manifest line 3: column 4 is empty" },
         { "a setting without =", "in.wav\tout/c.wav\tdrive\n", "manifest line 3: column 3 wants ID=VALUE" },
+        { "a setting without an ID", "in.wav\tout/c.wav\t=6\n", "manifest line 3: column 3 wants ID=VALUE" },
         { "an unknown ID", "in.wav\tout/c.wav\tcolour=R\n", "manifest line 3: unknown parameter 'colour'" },
         { "an unknown preset", "in.wav\tout/c.wav\tpreset=Warm\n", "manifest line 3: no factory preset 'Warm'; there are 'Master Glue'" },
         { "two presets", "in.wav\tout/c.wav\tpreset=Master Glue\tpreset=Warm Master\n", "manifest line 3: names two presets" },
@@ -69,17 +73,21 @@ TEST_F (Manifest, EveryLineIsCheckedBeforeAnythingRenders)
         { "an output written twice through a linked folder", "other.wav\talias/a.wav\n",
           "manifest line 3: the output " + file ("alias/a.wav").getFullPathName() + " is written by line 2 too" },
         { "an output written twice through ..", "other.wav\tout/../alias/../out/a.wav\n", "is written by line 2 too" },
+        { "an output written twice through two names of a broken link", "other.wav\tbroken.wav\nother.wav\talso-broken.wav\n",
+          "manifest line 4: the output " + file ("also-broken.wav").getFullPathName() + " is written by line 3 too" },
         { "an output that another line reads", "other.wav\tout/d.wav\nout/d.wav\tout/e.wav\n",
           "manifest line 3: the output " + file ("out/d.wav").getFullPathName() + " is the input of line 4" },
         { "an output that is its own input", "in.wav\tin.wav\n", "manifest line 3: the output " + file ("in.wav").getFullPathName() + " is the input of line 2" },
         { "a line one byte over the length limit", padded ("out/cc.wav"), "manifest line 3: longer than 16384 bytes" },
         { "an overlong '/'", "in.wav\tout/sub\xc0\xafx.wav\n", "manifest line 3: byte 15 is not UTF-8" },
+        { "an overlong '/' in three bytes", "in.wav\tout/sub\xe0\x80\xafx.wav\n", "manifest line 3: byte 15 is not UTF-8" },
         { "an encoded surrogate", "in.wav\tout/\xed\xa0\x80.wav\n", "manifest line 3: byte 12 is not UTF-8" },
         { "a code point past U+10FFFF", "in.wav\tout/\xf4\x90\x80\x80.wav\n", "manifest line 3: byte 12 is not UTF-8" },
         { "a stray continuation byte", "in.wav\tout/\x80.wav\n", "manifest line 3: byte 12 is not UTF-8" },
         { "a lone CR", "in.wav\tout/c.wav\rother.wav\tout/d.wav\n", "manifest line 3: byte 17 is a carriage return within the line" },
         { "a lone CR at the end", "in.wav\tout/c.wav\r", "manifest line 3: byte 17 is a carriage return" },
         { "a control character", "in.wav\tout/c\x1b.wav\n", "manifest line 3: byte 13 is a control character (0x1b)" },
+        { "a DEL", "in.wav\tout/c\x7f.wav\n", "manifest line 3: byte 13 is a control character (0x7f)" },
         { "a NUL", std::string ("in.wav\tout/c.wav\0\n", 19), "manifest line 3: byte 17 is a control character (0x00)" },
 
         { "no jobs at all", "", "lists no jobs" },
@@ -298,4 +306,15 @@ TEST_F (Manifest, SkipExistingCountsOnlyRegularFilesAsDone)
 
     EXPECT_EQ (file ("out/file.wav").loadFileAsString(), "done");
     EXPECT_TRUE (file ("out/folder.wav").isDirectory());
+
+    // The report has an entry for every job of the run, the skipped ones too.
+    const auto run = runManifest ("in.wav\tout/file.wav\nin.wav\tout/fresh.wav\n",
+                                  { "--skip-existing", "--report", file ("report.json").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto files = juce::JSON::parse (file ("report.json"))["files"];
+    ASSERT_EQ (files.size(), 2) << file ("report.json").loadFileAsString();
+    EXPECT_EQ (files[0]["output"].toString(), file ("out/fresh.wav").getFullPathName());
+    EXPECT_EQ (files[1]["output"].toString(), file ("out/file.wav").getFullPathName());
+    EXPECT_EQ (files[1]["skipped"].toString(), "the output exists (--skip-existing)");
+    EXPECT_EQ (static_cast<int> (files[1]["manifest_line"]), 1);
 }

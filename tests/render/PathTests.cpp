@@ -2,6 +2,7 @@
 // names at the file system's limit, names that are not UTF-8, operands that look like options,
 // the input under another name, and a stop by signal.
 
+#include "FolderListing.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
 
@@ -15,6 +16,7 @@
 #include <map>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,32 +26,6 @@ namespace
 {
     // The longest name ext4, XFS and tmpfs take.
     const std::string longName = std::string (251, 'n') + ".wav";
-
-    // What a name in the folder is, by lstat: "file:<size>", "link", "fifo", "folder" or "missing".
-    std::string kindOf (const std::string& path)
-    {
-        struct stat status {};
-
-        if (::lstat (path.c_str(), &status) != 0) return "missing";
-        if (S_ISLNK (status.st_mode)) return "link";
-        if (S_ISFIFO (status.st_mode)) return "fifo";
-        if (S_ISDIR (status.st_mode)) return "folder";
-        if (S_ISCHR (status.st_mode)) return "device";
-        return "file:" + std::to_string (status.st_size);
-    }
-
-    // By name as bytes: JUCE's listing would garble the names that are not UTF-8.
-    using Listing = std::map<std::string, std::string>;
-
-    Listing listing (const std::string& folder)
-    {
-        Listing names;
-
-        for (const auto& entry : std::filesystem::directory_iterator (folder))
-            names[entry.path().filename()] = kindOf (entry.path());
-
-        return names;
-    }
 
     std::string contentsOf (const std::string& path)
     {
@@ -71,6 +47,32 @@ namespace
         out.writeInt (0x21324356); // the framework's binary XML magic
         out.writeInt (static_cast<int> (text.getNumBytesAsUTF8()) + 1);
         out.writeString (text);
+        return block;
+    }
+
+    // Within 1 MiB, 133,000 attributes that no parameter reads, beside the seven parameters.
+    const juce::MemoryBlock& stateOfManyAttributes()
+    {
+        static const auto block = []
+        {
+            const auto state = stateWith ({ { "drive", "6" } });
+            std::string text (static_cast<const char*> (state.getData()) + 8, state.getSize() - 9);
+            std::string attributes;
+
+            const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+            for (size_t i = 0; i < 133000; ++i) // names of three letters: ' abc=""'
+                attributes += { ' ', letters[i % 52], letters[i / 52 % 52], letters[i / 2704], '=', '"', '"' };
+
+            text.insert (text.find ("<PARAMETERS>") + 11, attributes);
+            juce::MemoryBlock framed;
+            juce::MemoryOutputStream out (framed, false);
+            out.writeInt (0x21324356);
+            out.writeInt (static_cast<int> (text.size()));
+            out.write (text.data(), text.size() + 1);
+            return framed;
+        }();
+
         return block;
     }
 
@@ -100,8 +102,11 @@ namespace
             ASSERT_EQ (::symlink ("good.state", path ("link-to-good.state").c_str()), 0);
             const auto deep = deeplyNestedState();
             file ("deep.state").replaceWithData (deep.getData(), deep.getSize());
+            const auto& wide = stateOfManyAttributes();
+            file ("wide.state").replaceWithData (wide.getData(), wide.getSize());
             juce::MemoryBlock big ((1 << 20) + 1, true);
             file ("big.state").replaceWithData (big.getData(), big.getSize());
+            file ("limit.state").replaceWithData (big.getData(), big.getSize() - 1);
         }
 
         // Any name, as bytes: the folder's own name is plain ASCII.
@@ -153,7 +158,9 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
         { { "@in.wav", "@out.wav", "--state", "@fifo.wav" }, 1, "fifo.wav: it is a FIFO", {} },
         { { "@in.wav", "@out.wav", "--state", "@folder.wav" }, 1, "folder.wav: it is a folder", {} },
         { { "@in.wav", "@out.wav", "--state", "@big.state" }, 1, "big.state: it is larger than 1 MiB", {} },
+        { { "@in.wav", "@out.wav", "--state", "@limit.state" }, 1, "limit.state is not a state saved by this plug-in", {} },
         { { "@in.wav", "@out.wav", "--state", "@deep.state" }, 1, "deep.state is not a state saved by this plug-in", {} },
+        { { "@in.wav", "@out.wav", "--state", "@wide.state", "--save-state", "@saved.state" }, 1, "wide.state is not a state saved by this plug-in", {} },
         { { "@in.wav", "@out.wav", "--state", "@link-to-good.state" }, 0, "", { "out.wav" } },
         { { "@in.wav", "@out.wav", "--save-state", "/dev/full", "--force" }, 1, "cannot write /dev/full: it is a device; only a regular file is replaced", {} },
         { { "@in.wav", "@out.wav", "--save-state", "@fifo.wav", "--force" }, 1, "fifo.wav: it is a FIFO", {} },
@@ -163,7 +170,7 @@ TEST_F (PathCases, OnlyRegularFilesAreReadOrReplaced)
             "--report", "@report_\xff.json" }, 0, "", { "out_\xff.aifc", "saved_\xff.state", "report_\xff.json" } },
         { { "@missing_\xff.wav", "@out.wav" }, 1, "missing_\xff.wav: no such file", {} },
         { { "@in.wav", "@out_\xff" }, 2, "cannot tell the output format from 'out_\xff'", {} },
-        { { "@in.wav", "@folder.wav/\xff/out.wav" }, 1, "folder.wav/\xff does not exist", {} },
+        { { "@in.wav", "@kept.wav/\xff/out.wav" }, 1, "kept.wav/\xff: not a directory", {} },
         // "-" is a file's name, not an option nor standard input.
         { { "-", "out.wav" }, 0, "", { "out.wav" } },
         // After "--" every argument is a file, whatever it looks like.
@@ -273,34 +280,35 @@ namespace
     const std::pair<int, int> stoppingSignals[] { { SIGHUP, 129 }, { SIGINT, 130 }, { SIGQUIT, 131 }, { SIGPIPE, 141 },
                                                   { SIGTERM, 143 }, { SIGXCPU, 152 }, { SIGXFSZ, 153 } };
 
-    // True once the process has its handler for SIGTERM in place (the others come with it).
-    bool catchesSignals (pid_t process)
+    // Whether the process's line of /proc status ("SigCgt:", "SigIgn:") holds the signal.
+    bool statusHolds (pid_t process, const std::string& field, int signal)
     {
         std::ifstream status ("/proc/" + std::to_string (process) + "/status");
 
         for (std::string line; std::getline (status, line);)
-            if (line.rfind ("SigCgt:", 0) == 0)
-                return ((std::stoull (line.substr (7), nullptr, 16) >> (SIGTERM - 1)) & 1) != 0;
+            if (line.rfind (field, 0) == 0)
+                return ((std::stoull (line.substr (field.size()), nullptr, 16) >> (signal - 1)) & 1) != 0;
 
         return false;
+    }
+
+    // True once the process has its handler for SIGTERM in place (the others come with it).
+    bool catchesSignals (pid_t process)
+    {
+        return statusHolds (process, "SigCgt:", SIGTERM);
+    }
+
+    // What the process's main thread waits in, as the kernel names it.
+    std::string waitingIn (pid_t process)
+    {
+        std::ifstream channel ("/proc/" + std::to_string (process) + "/task/" + std::to_string (process) + "/wchan");
+        return { std::istreambuf_iterator<char> (channel), {} };
     }
 
     int waitForExit (pid_t child)
     {
         int result = 0;
         return ::waitpid (child, &result, 0) == child && WIFEXITED (result) ? WEXITSTATUS (result) : -1;
-    }
-
-    // Everything under the folder by path, as bytes.
-    Listing listingUnder (const std::string& folder)
-    {
-        Listing names;
-        std::error_code missing;
-
-        for (const auto& entry : std::filesystem::recursive_directory_iterator (folder, missing))
-            names[std::filesystem::relative (entry.path(), folder)] = kindOf (entry.path());
-
-        return names;
     }
 }
 
@@ -327,6 +335,80 @@ TEST_F (PathCases, SignalsRemoveTheTemporaryFilesAndExitWithTheirStatus)
         EXPECT_EQ (listing (folderPath()), before) << "signal " << signal;
         EXPECT_EQ (file ("kept.wav").loadFileAsString(), "keep me");
     }
+}
+
+// A signal the run was started ignoring, as nohup starts it with SIGHUP, stays ignored.
+TEST_F (PathCases, ASignalIgnoredAtStartStaysIgnored)
+{
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
+    const auto before = listing (folderPath());
+    const auto previous = std::signal (SIGHUP, SIG_IGN);
+    const auto child = startRenderer ({ path ("long.wav"), path ("out.wav"), "--set", "oversample=16x", "--block", "16" });
+    std::signal (SIGHUP, previous);
+    ASSERT_GT (child, 0);
+
+    for (int waited = 0; ! catchesSignals (child) && waited < 20000; ++waited)
+        juce::Thread::sleep (1);
+
+    EXPECT_TRUE (statusHolds (child, "SigIgn:", SIGHUP));
+    EXPECT_FALSE (statusHolds (child, "SigCgt:", SIGHUP));
+    ::kill (child, SIGHUP);
+    juce::Thread::sleep (100);
+    int result = 0;
+    EXPECT_EQ (::waitpid (child, &result, WNOHANG), 0) << "SIGHUP stopped the run";
+
+    ::kill (child, SIGTERM);
+    EXPECT_EQ (waitForExit (child), 143);
+    EXPECT_EQ (listing (folderPath()), before);
+}
+
+// A signal held while the results move into place interrupts no other system call: the warning
+// that follows them, written to a reader slow to take it, still arrives whole.
+TEST_F (PathCases, AHeldSignalLetsTheWarningsFinish)
+{
+    int pipeEnds[2];
+    ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
+
+    // The pipe full before the renderer starts, so that its first line waits for the reader.
+    ::fcntl (pipeEnds[1], F_SETFL, O_NONBLOCK);
+    const std::string filler (4096, 'x');
+    size_t filled = 0;
+
+    for (ssize_t wrote; (wrote = ::write (pipeEnds[1], filler.data(), filler.size())) > 0;)
+        filled += static_cast<size_t> (wrote);
+
+    ::fcntl (pipeEnds[1], F_SETFL, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2 (&actions, pipeEnds[1], STDERR_FILENO);
+    const auto child = spawnRenderer ({ path ("in.wav"), path ("out.wav"), "--set", "output=24", "--save-state", path ("out.state") }, actions);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (pipeEnds[1]);
+    ASSERT_GT (child, 0);
+
+    for (int waited = 0; waitingIn (child).find ("pipe_write") == std::string::npos && waited < 20000; ++waited)
+        juce::Thread::sleep (1);
+
+    ASSERT_NE (waitingIn (child).find ("pipe_write"), std::string::npos) << "the warning never waited for the reader";
+    ASSERT_TRUE (file ("out.wav").existsAsFile() && file ("out.state").existsAsFile());
+    ::syscall (SYS_tgkill, child, child, SIGTERM);
+
+    // Taken by the thread before the reader makes room, which would end the wait without it.
+    for (int waited = 0; statusHolds (child, "SigPnd:", SIGTERM) && waited < 20000; ++waited)
+        juce::Thread::sleep (1);
+
+    std::string received;
+    char chunk[4096];
+
+    for (ssize_t got; (got = ::read (pipeEnds[0], chunk, sizeof (chunk))) != 0;)
+        if (got > 0)
+            received.append (chunk, static_cast<size_t> (got));
+
+    ::close (pipeEnds[0]);
+    EXPECT_EQ (waitForExit (child), 143);
+    ASSERT_GE (received.size(), filled);
+    EXPECT_EQ (received.find ("warning: the output peaks at +", filled), filled) << received.substr (filled);
 }
 
 // Each command stopped at moments spread over its run: whatever it has moved into place is whole,
@@ -405,26 +487,47 @@ TEST_F (PathCases, ASignalAtAnyMomentLeavesTheFinishedFilesAndNothingElse)
     }
 }
 
-// SIGPIPE comes from the output itself: a batch whose reader has gone stops at the next line it
-// prints, as a signal stops it.
-TEST_F (PathCases, AClosedOutputStreamStopsABatchLikeASignal)
+// SIGPIPE comes from the output itself. A batch whose reader has gone stops at the next line it
+// prints, as a signal stops it; a run whose results are all in place when it prints its summary
+// has succeeded, reader or not (`corvane-render IN OUT | true`).
+TEST_F (PathCases, AClosedOutputStreamStopsOnlyWhatIsStillRendering)
 {
     writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 60), 44100.0, 16);
 
-    int pipeEnds[2];
-    ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
-    ::close (pipeEnds[0]);
-    const auto previous = std::signal (SIGPIPE, SIG_DFL); // as a shell starts it
-    const auto child = startRenderer ({ path ("in.wav"), path ("long.wav"), "--out-dir", path ("out"), "-j", "2",
-                                        "--set", "oversample=16x", "--block", "16" },
-                                      pipeEnds[1]);
-    std::signal (SIGPIPE, previous);
-    ::close (pipeEnds[1]);
-    ASSERT_GT (child, 0);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::vector<std::string> written; // what out/ holds afterwards
+    };
 
-    EXPECT_EQ (waitForExit (child), 141);
-    const Listing expected { { "in.wav", kindOf (path ("out/in.wav")) } };
-    EXPECT_EQ (listing (path ("out")), expected);
+    const Case cases[] {
+        { { "@in.wav", "@long.wav", "--out-dir", "@out", "-j", "2", "--set", "oversample=16x", "--block", "16" }, 141, { "in.wav" } },
+        { { "@in.wav", "@out/in.wav", "--report", "@out/report.json" }, 0, { "in.wav", "report.json" } },
+        { { "compare", "@in.wav", "@in_\xff.wav", "--out", "@out" }, 0, { "compare.png" } },
+        { { "demo-loop", "@out/loop.wav" }, 0, { "loop.wav" } },
+    };
+
+    for (const auto& [arguments, exitCode, written] : cases)
+    {
+        int pipeEnds[2];
+        ASSERT_EQ (::pipe2 (pipeEnds, O_CLOEXEC), 0);
+        ::close (pipeEnds[0]);
+        const auto previous = std::signal (SIGPIPE, SIG_DFL); // as a shell starts it
+        const auto child = startRenderer (resolve (arguments), pipeEnds[1]);
+        std::signal (SIGPIPE, previous);
+        ::close (pipeEnds[1]);
+        ASSERT_GT (child, 0);
+
+        EXPECT_EQ (waitForExit (child), exitCode) << arguments[0];
+        Listing expected;
+
+        for (const auto& name : written)
+            expected[name] = kindOf (path ("out/" + name));
+
+        EXPECT_EQ (listing (path ("out")), expected) << arguments[0];
+        std::filesystem::remove_all (path ("out"));
+    }
 }
 
 TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
@@ -448,11 +551,14 @@ TEST_F (PathCases, SignalStopsABatchOnceSomeFilesAreInPlace)
     EXPECT_EQ (listing (path ("out")), expected);
 }
 
-// The folder a batch, a sweep or a comparison writes into is made with its parents when missing;
-// a run that writes nothing there leaves none of them behind.
+// The folder every command writes into is made with its parents when missing; a run that writes
+// nothing there leaves none of them behind.
 TEST_F (PathCases, OutputFoldersAreMadeForARunThatWrites)
 {
     writeAudioFile (file ("at48k.wav"), test::makeSignal (2, 3000), 48000.0, 16);
+    writeAudioFile (file ("long.wav"), test::makeSignal (2, 44100 * 4), 44100.0, 16);
+    file ("jobs.tsv").replaceWithText ("in.wav\tnew/m/a.wav\tdrive=6\nin.wav\tnew/m/n/b.wav\n");
+    file ("failing-jobs.tsv").replaceWithText ("missing.wav\tnew/m/a.wav\n");
 
     struct Case
     {
@@ -472,6 +578,19 @@ TEST_F (PathCases, OutputFoldersAreMadeForARunThatWrites)
         { { "compare", "@in.wav", "@at48k.wav", "--out", "@new/c/d" }, 1, "same rate", "" },
         { { "@in.wav", "--out-dir", "@kept.wav/a" }, 1, "cannot make the folder", "" },
         { { "@in.wav", "--out-dir", "@kept.wav" }, 1, "cannot make the folder", "" },
+        // One render makes the folders of all it writes.
+        { { "@in.wav", "@new/r/out.wav" }, 0, "", "r/out.wav" },
+        { { "@in.wav", "@new/r/out.wav", "--report", "@new/r/report.json", "--save-state", "@new/s/saved.state" }, 0, "", "s/saved.state" },
+        { { "@in.wav", "@new/r/out.wav", "--delta", "@new/d/delta.wav" }, 0, "", "d/delta.wav" },
+        // Too short to measure: the render fails once it has run.
+        { { "@in.wav", "@new/r/out.wav", "--report", "@new/q/report.json", "--target-loudness", "-14" }, 1, "cannot be measured", "" },
+        { { "@in.wav", "@kept.wav/out.wav" }, 1, "kept.wav: it exists and is not a folder", "" },
+        // A manifest makes each job's folder.
+        { { "--manifest", "@jobs.tsv" }, 0, "", "m/n/b.wav" },
+        { { "--manifest", "@failing-jobs.tsv" }, 1, "missing.wav", "" },
+        { { "audition", "@long.wav", "--preset", "Master Glue", "--out", "@new/a/b" }, 0, "", "a/b/index.html" },
+        { { "audition", "@long.wav", "--excerpt", "100:10", "--out", "@new/a/b" }, 1, "after the input's end", "" },
+        { { "demo-loop", "@new/l/loop.flac" }, 0, "", "l/loop.flac" },
     };
 
     for (const auto& [arguments, exitCode, message, written] : cases)

@@ -92,23 +92,30 @@ TEST_F (PresetRenderTest, RefusesAnUnknownOrRepeatedPresetAndWritesNothing)
         EXPECT_TRUE (unknown.output.contains ("'" + juce::String (preset.name) + "'")) << unknown.output;
 }
 
-TEST (PresetList, NamesEveryPresetWithItsPurposeAndFigures)
+TEST (PresetList, NamesEveryPresetWithItsPurposeSettingsAndFigures)
 {
     const auto run = runRenderer (juce::StringArray { "presets" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto lines = juce::StringArray::fromLines (run.output.trimEnd());
-    ASSERT_EQ (lines.size(), static_cast<int> (factoryPresets().size())) << run.output;
+
+    // A block of four lines a preset, a blank line between, for an 80-column terminal.
+    ASSERT_EQ (lines.size(), static_cast<int> (factoryPresets().size()) * 5 - 1) << run.output;
+
+    for (const auto& line : lines)
+        EXPECT_LE (line.length(), 80) << line;
 
     for (size_t i = 0; i < factoryPresets().size(); ++i)
     {
         const auto& preset = factoryPresets()[i];
-        const auto& line = lines[static_cast<int> (i)];
-        EXPECT_TRUE (line.startsWith (juce::String (preset.name) + "  ")) << line;
-        EXPECT_EQ (line.substring (static_cast<int> (std::strlen (preset.name))).trimStart().upToFirstOccurrenceOf (";", false, false),
-                   preset.purpose);
+        const auto first = static_cast<int> (i) * 5;
+        EXPECT_EQ (lines[first], preset.name);
+        EXPECT_EQ (lines[first + 1], "  " + juce::String (preset.purpose));
+        EXPECT_EQ (lines[first + 2], "  input " + juce::String (preset.input) + " dB, drive " + juce::String (preset.drive) + " dB, texture "
+                                         + juce::String (preset.texture) + " %, color " + preset.color + ", mix " + juce::String (preset.mix)
+                                         + " %, output " + juce::String (preset.output) + " dB");
 
         for (const auto* figure : { "loudness", "true peak", "PLR", "THD" })
-            EXPECT_TRUE (line.contains (figure)) << line;
+            EXPECT_TRUE (lines[first + 3].contains (figure)) << lines[first + 3];
     }
 
     EXPECT_EQ (runRenderer (juce::StringArray { "presets", "extra" }).exitCode, 2);

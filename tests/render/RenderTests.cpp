@@ -144,7 +144,7 @@ TEST_F (RenderTest, FailuresExplainThemselvesAndLeaveNoFile)
         { { "@in.wav", "@in.wav", "--force" }, 1, "is the input file" },
         { { "@in.wav", "@kept.wav" }, 1, "already exists; add --force" },
         { { "@in.wav", "@folder.wav" }, 1, "it is a folder" },
-        { { "@in.wav", "@nowhere/out.wav" }, 1, "does not exist" },
+        { { "@in.wav", "@kept.wav/out.wav" }, 1, "it exists and is not a folder" },
         { { "@in.wav", "@out.wav", "--state", "@garbage.state" }, 1, "is not a state saved by this plug-in" },
         { { "@in.wav", "@out.wav", "--state", "@missing.state" }, 1, "cannot read the state file" },
         { { "@in.wav", "@out.wav", "--state", "@in.wav" }, 1, "is not a state saved by this plug-in" },

@@ -5,6 +5,12 @@
 #include "target/LoudnessTarget.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"
+#include "terminal/Failures.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
 
 namespace
 {
@@ -132,6 +138,27 @@ TEST_F (TargetLoudness, RefusesWhatItCannotReachAndBadValuesWritingNothing)
     EXPECT_EQ (contents(), juce::StringArray { "in.wav" });
 }
 
+// Silence, or less than one 400 ms gating block, has no integrated loudness to move.
+TEST_F (TargetLoudness, AnInputWithoutALoudnessIsRefused)
+{
+    juce::AudioBuffer<float> silence (2, 2 * 44100);
+    silence.clear();
+    const std::pair<const char*, juce::AudioBuffer<float>> inputs[] {
+        { "silence", silence },
+        { "300 ms", test::makeSignal (2, 300 * 44100 / 1000) },
+    };
+
+    for (const auto& [what, signal] : inputs)
+    {
+        SCOPED_TRACE (what);
+        writeAudioFile (file ("in.wav"), signal, 44100.0, 24);
+        const auto run = render ("out.wav", { "--target-loudness", "-14" });
+        EXPECT_EQ (run.exitCode, 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("loudness cannot be measured (silence, or shorter than 400 ms)")) << run.output;
+        EXPECT_EQ (contents(), juce::StringArray { "in.wav" });
+    }
+}
+
 // The figures the renderer gives, and the target it lands on, are those of the file as written:
 // rounded to its bit depth, which in 8 bits adds a tenth of an LU of noise at -30 LUFS.
 TEST_F (TargetLoudness, LandsOnTheFileAsWrittenInEveryBitDepth)
@@ -247,4 +274,135 @@ TEST_F (TargetLoudness, ATargetTheFormatWouldClipIsRefusedNamingOneThatFits)
         for (const auto* name : { "out.wav", "float.wav" })
             file (name).deleteFile();
     }
+}
+
+namespace
+{
+    // Made-up renders for aimAtLoudness: the loudness at each Output (in its 0.01 dB steps), and
+    // a sample peak that moves with Output from peakAtZero, clipping the 24-bit file over 0 dBFS.
+    struct MadeUpRenders
+    {
+        std::function<double (int steps)> lufs;
+        double peakAtZero = -10.0;
+    };
+
+    // -20 LUFS at Output 0, moving with Output, but for the steps listed: the stairs that few
+    // bits and a loud noise floor make.
+    std::function<double (int)> plainGainExcept (std::map<int, double> stairs)
+    {
+        return [stairs] (int steps)
+        {
+            const auto stair = stairs.find (steps);
+            return stair != stairs.end() ? stair->second : -20.0 + steps * LoudnessTarget::outputStep;
+        };
+    }
+
+    struct Aimed
+    {
+        std::optional<LoudnessTarget> landed;
+        juce::String failure;
+        std::vector<int> rendered; // Output of each render, in steps, in order: the last is the file
+    };
+
+    Aimed aim (const MadeUpRenders& renders, double targetLufs, double ceilingDbtp)
+    {
+        Aimed aimed;
+        const auto peakAt = [&] (int steps) { return renders.peakAtZero + steps * LoudnessTarget::outputStep; };
+
+        try
+        {
+            aimed.landed = aimAtLoudness (targetLufs, 0.0, ceilingDbtp, "24-bit",
+                                          [&] (double output)
+                                          {
+                                              const auto steps = static_cast<int> (std::lround (output / LoudnessTarget::outputStep));
+                                              aimed.rendered.push_back (steps);
+
+                                              if (aimed.rendered.size() > 100) // ends the test, whatever the aim does
+                                                  throw RenderFailure ("a hundred renders and going");
+
+                                              return AimedRender { renders.lufs (steps), peakAt (steps), peakAt (steps) > 0.0 };
+                                          },
+                                          [&] { return peakAt (aimed.rendered.back()); });
+        }
+        catch (const RenderFailure& failure)
+        {
+            aimed.failure = failure.what();
+        }
+
+        return aimed;
+    }
+}
+
+// How the aim steers Output, which try it keeps and what it refuses, on renders whose loudness
+// is known: the file written is always the last render, and it is the one reported.
+TEST (AimAtLoudness, KeepsTheClosestTryThatFitsAndRendersItLast)
+{
+    struct Case
+    {
+        const char* what;
+        MadeUpRenders renders;
+        double targetLufs, ceilingDbtp;
+        const char* failure;  // in the message; empty when it lands
+        int landedSteps;      // Output of the file, when it lands
+        int numRenders;       // -1: not counted
+        int numWarnings;
+    };
+
+    const auto nothingWithin = [] (int steps) { return -20.0 + 0.2 * std::round (steps / 20.0); }; // in 0.2 LU stairs
+    const auto cliff = [] (int steps) { return steps < 333 ? -19.0 : -9.0; };                       // 10 LU at one step
+
+    const Case cases[] {
+        { "plain gain: one correction", { plainGainExcept ({}) }, -14.0, 0.0, "", 600, 2, 0 },
+        // The tries go on from 6.00 dB, within the tolerance, to 6.01 dB, which is not: 6.00 dB is rendered again.
+        { "the closest try is not the last", { plainGainExcept ({ { 600, -14.04 }, { 604, -13.90 }, { 602, -13.93 }, { 601, -13.92 } }) },
+          -14.0, 0.0, "", 600, 6, 0 },
+        { "the closest try clips: the next closest is kept", { plainGainExcept ({ { 600, -14.03 }, { 603, -13.995 } }), -6.02 },
+          -14.0, 0.0, "", 600, -1, 0 },
+        { "no try within the tolerance", { nothingWithin }, -14.1, 0.0, "not within 0.05 LU", 0, -1, 0 },
+        { "at most eight renders", { cliff }, -14.0, 0.0, "not within 0.05 LU", 0, 8, 0 },
+        // 6.00 and 6.01 dB fall either side, 0.06 LU away: no Output between them to try.
+        { "the tries either side one step apart", { plainGainExcept ({ { 600, -14.06 }, { 601, -13.94 } }) }, -14.0, 0.0, "", 603, 6, 0 },
+        { "a true peak just over the ceiling", { plainGainExcept ({}), -6.5 }, -14.0, -1.0, "", 600, 2, 1 },
+        { "a true peak just under the ceiling", { plainGainExcept ({}), -6.5 }, -14.0, -0.4, "", 600, 2, 0 },
+        { "silence", { [] (int) { return -HUGE_VAL; } }, -14.0, 0.0, "loudness cannot be measured", 0, 1, 0 },
+        { "shorter than 400 ms", { [] (int) { return std::nan (""); } }, -14.0, 0.0, "loudness cannot be measured", 0, 1, 0 },
+    };
+
+    for (const auto& testCase : cases)
+    {
+        SCOPED_TRACE (testCase.what);
+        const auto aimed = aim (testCase.renders, testCase.targetLufs, testCase.ceilingDbtp);
+
+        if (testCase.numRenders >= 0)
+            EXPECT_EQ (aimed.rendered.size(), static_cast<size_t> (testCase.numRenders));
+
+        if (*testCase.failure != 0)
+        {
+            EXPECT_TRUE (aimed.failure.contains (testCase.failure)) << aimed.failure;
+            EXPECT_FALSE (aimed.landed.has_value());
+            continue;
+        }
+
+        ASSERT_TRUE (aimed.landed.has_value()) << aimed.failure;
+        EXPECT_NEAR (aimed.landed->outputDecibels, testCase.landedSteps * LoudnessTarget::outputStep, 1e-9);
+        EXPECT_EQ (aimed.rendered.back(), testCase.landedSteps) << "the file written is the last render";
+        EXPECT_EQ (aimed.landed->reachedLufs, testCase.renders.lufs (testCase.landedSteps));
+        EXPECT_EQ (aimed.landed->warnings.size(), testCase.numWarnings) << aimed.landed->warnings.joinIntoString ("\n");
+    }
+}
+
+// The target a refusal suggests leaves room for landing anywhere within the tolerance, a step
+// past it, without clipping.
+TEST (AimAtLoudness, TheSuggestedTargetHoldsALandingWithinTheTolerance)
+{
+    // The format holds at most -16.945 LUFS: -17.0 LUFS, the tenth below it, leaves too little room.
+    const MadeUpRenders renders { plainGainExcept ({}), -3.055 };
+    const auto refused = aim (renders, -10.0, 0.0);
+    ASSERT_TRUE (refused.failure.contains ("clips the output")) << refused.failure;
+
+    const auto suggested = refused.failure.fromFirstOccurrenceOf ("aim at ", false, false).upToFirstOccurrenceOf (" LUFS", false, false);
+    ASSERT_TRUE (suggested.containsOnly ("-.0123456789") && suggested.isNotEmpty()) << refused.failure;
+    const auto loudestHeld = renders.lufs (0) - renders.peakAtZero;
+    EXPECT_LE (suggested.getDoubleValue() + LoudnessTarget::tolerance + LoudnessTarget::outputStep, loudestHeld) << suggested;
+    EXPECT_GT (suggested.getDoubleValue(), loudestHeld - 0.3) << "the loudest target that fits, not just any";
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Each command's --help fits 80 columns and lists exactly the options the command takes (every
-# option a page lists is one its command accepts, and every other page's option it refuses), and
-# the list of commands names every command the parser knows.
+# option a page lists is one its command accepts, and every other page's option it refuses), the
+# list of commands names every command the parser knows, and `help [COMMAND]` shows the same.
 # Usage: help-pages.sh RENDERER SOURCE_DIR
 set -uo pipefail
 render=$1
@@ -34,6 +34,14 @@ for word in $words; do
     grep -q "corvane-render $word\|^  corvane-render IN" <<< "${page[$word]}" || fail "$word --help is not $word's page"
 done
 whole=$("$render" --help-all) || fail "corvane-render --help-all failed"
+
+# The help command shows the same pages, and refuses what is no command.
+[[ $("$render" help) == "$list" ]] || fail "corvane-render help is not the list of commands"
+for word in $words; do
+    [[ $("$render" help "$word") == "${page[$word]}" ]] || fail "corvane-render help $word is not $word --help"
+done
+"$render" help nothing > /dev/null 2>&1
+[[ $? -eq 2 ]] || fail "corvane-render help nothing does not fail as a usage error"
 # Every option the help names anywhere, but those that every command takes.
 every_option=$(grep -oE -- '(^|[ (])--?[a-z][a-z-]*' <<< "$whole" | grep -oE -- '--?[a-z][a-z-]*$' | sort -u \
                | grep -vxE -- '--help|--help-all|--version|-h')

@@ -9,7 +9,7 @@ const std::vector<FactoryPreset>& factoryPresets()
         { "Master Glue",         "gentle glue for a finished mix on the master bus",              0.0f,  4.0f, 50.0f, "R", 100.0f,  0.0f },
         { "Warm Master",         "a warmer master: even harmonics and a softened top",            0.0f,  7.0f, 75.0f, "R", 100.0f,  0.5f },
         { "Loud Master",         "denser, louder master with peaks rounded off",                  3.0f, 12.0f, 50.0f, "R", 100.0f,  3.0f },
-        { "Clean Lift",          "barely there: level-matched colour for an already hot mix",     0.0f,  2.0f, 50.0f, "N", 100.0f,  0.0f },
+        { "Clean Lift",          "barely there: a touch of drive and no colour, for a hot mix",   0.0f,  2.0f, 50.0f, "N", 100.0f,  0.0f },
         { "Drum Bus Crunch",     "drum bus: transients flattened, body pushed forward",           2.0f, 15.0f, 35.0f, "S",  80.0f,  1.5f },
         { "Bass Weight",         "bass: odd harmonics that carry on small speakers",              0.0f, 12.0f, 20.0f, "R", 100.0f,  1.5f },
         { "Vocal Silk",          "vocals: a little grit in parallel, the dry voice kept",         0.0f,  9.0f, 65.0f, "R",  45.0f,  0.0f },

@@ -3,11 +3,14 @@
 
 On a small generated input with a hostile name, the page opened from file:// must load nothing but
 its own files and log no error; decode every version to the excerpt's length at the input's rate,
-to the samples the renderer wrote; keep the position across a switch during playback; hide names
-and figures while blind and reveal the mapping it played; count an ABX run; and give for each
-version a command that renders what the page plays.
+to the samples the renderer wrote, and refuse audio of another length; keep the position across a
+switch during playback; fade, stop at the end and loop as heard (transport_checks.py); take its
+keys wherever the focus is; hide names and figures while blind, shuffle without bias and reveal the
+mapping it played; count an ABX run; and give for each version a command that renders what the page
+plays. A page of ten versions reaches the tenth by its key and warns of clipping with the figures
+of the samples before rounding.
 
-Usage: audition-page-test.py CORVANE_RENDER [SCREENSHOT.png]
+Usage: audition-page-test.py CORVANE_RENDER
 Chromium and its driver are found on PATH, or named by CORVANE_CHROMIUM and CORVANE_CHROMEDRIVER.
 """
 
@@ -27,14 +30,19 @@ import time
 import urllib.parse
 
 from selenium import webdriver
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.support.ui import Select
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 
+from transport_checks import check_transport
+
 RATE = 44100
 SECONDS = 6
-EXCERPT_START, EXCERPT_LENGTH = 1.5, 3.5
-HOSTILE_NAME = "<img src=x onerror=alert(1)>.wav"
+EXCERPT_START, EXCERPT_LENGTH = 1.5, 3.47  # not a whole tenth: the loop's default end is the true end
+# Markup, and a right-to-left override that would show the name reversed.
+HOSTILE_NAME = "<img src=x onerror=alert(1)>\u202e.wav"
 
 failures = []
 
@@ -117,6 +125,23 @@ def guessing_probability(correct, trials):
     return sum(math.comb(trials, k) for k in range(correct, trials + 1)) / 2 ** trials
 
 
+def visible(text):
+    """The page's rendering of a text: characters that reorder text shown by their code points."""
+    return re.sub("[\u061c\u200b-\u200f\u202a-\u202e\u2060-\u2069\ufeff]", lambda m: "<U+%04X>" % ord(m.group()), text)
+
+
+def page_data(page):
+    with open(os.path.join(page, "audition-data.js")) as file:
+        text = file.read()
+    return json.loads(text[text.index("{"):text.rindex("}") + 1])
+
+
+def open_page(driver, page):
+    driver.get("file://" + urllib.parse.quote(page) + "/index.html")
+    return driver.execute_async_script("const done = arguments[arguments.length - 1];"
+                                       "audition.ready.then(() => done('ready'), (error) => done(String(error)));")
+
+
 def start_browser(profile):
     chromium = os.environ.get("CORVANE_CHROMIUM") or shutil.which("chromium")
     driver_program = os.environ.get("CORVANE_CHROMEDRIVER") or shutil.which("chromedriver")
@@ -165,16 +190,69 @@ def clock_read(driver):
     return driver.execute_script("return [audition.position(), performance.now() / 1000, audition.audio.startedAt];")
 
 
+def clipped_fraction(samples):
+    return sum(1 for sample in samples if abs(sample) > 1.0) / len(samples)
+
+
+def check_refused_length(driver, scratch, page, frames):
+    """Audio of another length than the data's is refused, not played."""
+    altered = os.path.join(scratch, "altered")
+    shutil.copytree(page, altered)
+    with open(os.path.join(altered, "audition-data.js"), "r+") as file:
+        text = file.read().replace('"frames": %d' % frames, '"frames": %d' % (frames + 1))
+        file.seek(0)
+        file.write(text)
+    loaded = open_page(driver, altered)
+    check("decoded to %d frames" % frames in loaded and driver.find_element(By.ID, "play").get_attribute("disabled"),
+          "audio of another length is refused: " + loaded)
+    check(driver.find_element(By.ID, "status").text.startswith("The audio cannot be played: "), "the page says why it cannot play")
+
+
+def check_ten_versions(driver, program, scratch, source):
+    """Ten versions, levels as rendered, the loudest clipping: slot 10 has the key a, and the
+    warning gives the share of samples over full scale and their peak before rounding."""
+    page = os.path.join(scratch, "ten")
+    os.mkdir(page)
+    subprocess.run([program, "audition", source, "--out", page, "--no-match", "--vary", "output=-3:6:1",
+                    "--excerpt", "%g:%g" % (EXCERPT_START, EXCERPT_LENGTH)], check=True, stdout=subprocess.DEVNULL)
+    data = page_data(page)
+    versions, excerpt = data["versions"], data["excerpt"]
+    check(open_page(driver, page) == "ready", "the page of ten versions loads")
+    check(driver.find_element(By.ID, "keys").text.startswith("Keys: space play/pause, 0 the original, 1-9 and a the versions,"),
+          "the keys hint: " + driver.find_element(By.ID, "keys").text)
+    press(driver, "a")
+    check(driver.execute_script("return audition.audio.audible;") == 10, "a plays the tenth version")
+
+    cards = driver.find_elements(By.CSS_SELECTOR, "#details article")
+    for index, version in enumerate(versions):
+        warnings = [p.text for p in cards[index].find_elements(By.CLASS_NAME, "warning")]
+        if index == 0:
+            check(not warnings, "the original does not clip")
+            continue
+        words = shlex.split(version["command"])
+        subprocess.run([program] + words[1:], cwd=scratch, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        samples, channels = read_float_wav(os.path.join(scratch, words[2]))
+        start = excerpt["start_frame"] * channels
+        played = samples[start:start + excerpt["frames"] * channels]
+        fraction, peak = clipped_fraction(played), max(abs(sample) for sample in played)
+        if fraction == 0:
+            check(not warnings, "%s does not clip: %s" % (version["name"], warnings))
+            continue
+        expected = "Over full scale after the match gain: %s %% of the samples, up to +%.1f dBFS; the page plays them clipped." % (
+            "%.1f" % (100 * fraction) if 100 * fraction >= 0.1 else "%.1g" % (100 * fraction), 20 * math.log10(peak))
+        check(warnings == [expected], "%s warns of clipping: %s, not %s" % (version["name"], warnings, expected))
+    check(versions[-1]["clipped"] is not None and versions[1]["clipped"] is None, "the loudest clips, the quietest not")
+
+
 def main():
     program = os.path.abspath(sys.argv[1])
-    screenshot = sys.argv[2] if len(sys.argv) > 2 else None
     scratch = tempfile.mkdtemp(prefix="corvane-audition-")
     driver = None
 
     try:
         source = os.path.join(scratch, HOSTILE_NAME)
         write_float_wav(source, generated_signal())
-        state = os.path.join(scratch, "heavy.state")
+        state = os.path.join(scratch, "-heavy.state")  # downloaded as heavy.state
         subprocess.run([program, source, os.path.join(scratch, "state-render.wav"), "--set", "drive=9", "--set", "color=S",
                         "--save-state", state], check=True, stdout=subprocess.DEVNULL)
 
@@ -184,9 +262,7 @@ def main():
                         "--state", state, "--vary", "drive=0,12", "--set", "oversample=2x",
                         "--excerpt", "%g:%g" % (EXCERPT_START, EXCERPT_LENGTH)], check=True, stdout=subprocess.DEVNULL)
 
-        with open(os.path.join(page, "audition-data.js")) as file:
-            text = file.read()
-        data = json.loads(text[text.index("{"):text.rindex("}") + 1])
+        data = page_data(page)
         versions = data["versions"]
         excerpt = data["excerpt"]
         check(data["bits"] == 24 and data["sample_rate"] == RATE, "a float input is auditioned as 24-bit FLAC at its rate")
@@ -198,13 +274,12 @@ def main():
         downloads = os.path.join(scratch, "downloads")
         os.mkdir(downloads)
         driver.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow", "downloadPath": downloads})
-        driver.get("file://" + urllib.parse.quote(page) + "/index.html")
-        loaded = driver.execute_async_script("const done = arguments[arguments.length - 1];"
-                                             "audition.ready.then(() => done('ready'), (error) => done(String(error)));")
+        loaded = open_page(driver, page)
         check(loaded == "ready", "the page loads its audio: " + str(loaded))
 
-        # The hostile name is text: no image element, no alert.
-        check(driver.find_element(By.ID, "input").text == HOSTILE_NAME, "the input's name shows as text")
+        # The hostile name is text: no image element, no alert; the override shows as itself.
+        check(driver.find_element(By.ID, "input").text == visible(HOSTILE_NAME) and driver.title == "Audition of " + visible(HOSTILE_NAME),
+              "the input's name shows as text, the override visibly: " + driver.find_element(By.ID, "input").text)
         check(not driver.find_elements(By.TAG_NAME, "img"), "no element made from the input's name")
         try:
             driver.switch_to.alert
@@ -230,8 +305,8 @@ def main():
         cards = driver.find_elements(By.CSS_SELECTOR, "#details article")
         for index, version in enumerate(versions[1:], start=1):
             command = cards[index].find_element(By.TAG_NAME, "code").text
-            check(command == version["command"], "the card shows the version's command")
-            words = shlex.split(command)
+            check(command == visible(version["command"]), "the card shows the version's command")
+            words = shlex.split(version["command"])  # as the Copy button copies it
             check(words[0] == "corvane-render", "the command runs the renderer")
             saved = os.path.join(scratch, "saved-%d.state" % index)
             render = subprocess.run([program] + words[1:] + ["--save-state", saved], cwd=scratch, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -248,10 +323,18 @@ def main():
                 os.remove(os.path.join(downloads, stale))
             cards[index].find_element(By.XPATH, ".//button[text()='Download state']").click()
             check(downloaded(downloads) == open(saved, "rb").read(), "the state of %s is the one its render saves" % version["name"])
+            name = os.listdir(downloads)[0]
+            check(re.fullmatch(r"[A-Za-z0-9+][A-Za-z0-9.+-]*\.state", name) and not name.endswith(".state.state"),
+                  "the state of %s downloads as %s" % (version["name"], name))
+        check(os.listdir(downloads) == ["drive-12.state"], "a varied version's state is named by its values")
 
-        if screenshot:
-            press(driver, "1")
-            driver.save_screenshot(screenshot)
+        # The page says which full paths its commands hold; one scale, with units, for every spectrum.
+        paths = driver.find_element(By.ID, "paths").text
+        check(visible(source) in paths and state in paths, "the page names the full paths it holds: " + paths)
+        scales = [[text.text for text in card.find_elements(By.CSS_SELECTOR, "text")] for card in cards[1:]]
+        check(all(scale == scales[0] for scale in scales) and "0 dB" in scales[0] and "1 kHz" in scales[0],
+              "every spectrum has the same labelled scale: " + str(scales))
+        check(len(cards[0].find_elements(By.XPATH, ".//td[text()='whole file']")) == 1, "the original's card has the whole file's figures")
 
         # A switch during playback keeps the transport running: the same sources, and the position
         # moves on with the clock.
@@ -268,6 +351,18 @@ def main():
         check(abs(drift) < 0.010, "the position moves on across a switch (%.4f s off)" % drift)
         check(before[0] > 0.1, "the transport plays")
 
+        # The loop's default is the whole excerpt, to its true end; a loop outside it is refused
+        # with a word.
+        check(float(driver.find_element(By.ID, "loop-end").get_attribute("value")) == excerpt["frames"] / RATE,
+              "the loop ends by default at the excerpt's end")
+        driver.find_element(By.ID, "loop").click()
+        check(driver.execute_script("return audition.audio.loop.on;"), "the default loop plays")
+        driver.execute_script("""const end = document.getElementById("loop-end");
+            end.value = "5"; end.dispatchEvent(new Event("change"));""")
+        check(not driver.execute_script("return audition.audio.loop.on;") and "No loop" in driver.find_element(By.ID, "loop-note").text,
+              "a loop past the end is refused, saying why")
+        driver.find_element(By.ID, "loop").click()
+
         # A loop keeps the playhead inside its region.
         driver.execute_script("""
             for (const [id, value] of [["loop-start", "1"], ["loop-end", "1.5"]]) document.getElementById(id).value = value;
@@ -279,6 +374,32 @@ def main():
         check(all(1.0 <= at < 1.5 for at in positions) and max(positions) - min(positions) > 0.2,
               "the loop plays from 1 s to 1.5 s: " + ", ".join("%.2f" % at for at in positions))
         press(driver, " ")
+
+        # The keys work after a click on the seek bar or a choice in a menu.
+        driver.find_element(By.ID, "seek").click()
+        ActionChains(driver).send_keys("2").perform()
+        check(driver.execute_script("return audition.audio.audible;") == 2, "a key works after a click on the seek bar")
+        Select(driver.find_element(By.ID, "abx-a")).select_by_index(3)
+        ActionChains(driver).send_keys("3").perform()
+        check(driver.execute_script("return audition.audio.audible;") == 3, "a key works after a choice in the ABX menu")
+        driver.execute_script("document.getElementById('seek').focus();")  # as the Tab key leaves it
+        ActionChains(driver).send_keys("4").perform()
+        check(driver.execute_script("return audition.audio.audible;") == 4, "a key works with the focus on the seek bar")
+        driver.execute_script("document.getElementById('blind').focus();")
+        ActionChains(driver).send_keys(" ").perform()
+        time.sleep(0.2)
+        check(driver.execute_script("return audition.audio.playing && !audition.blind.order;"),
+              "space with the focus on a button plays, and does not press the button")
+        press(driver, " ")
+
+        check_transport(driver, check, excerpt["frames"] / RATE, RATE)
+
+        # Every order of the versions behind the letters is as likely: each version lands on each
+        # letter a sixth of the time (6 standard deviations at 120,000 shuffles are 3 %).
+        counts = driver.execute_script("""const n = arguments[0], counts = Array.from({ length: n }, () => new Array(n).fill(0));
+            for (let i = 0; i < 120000; ++i) audition.shuffled(n).forEach((version, slot) => ++counts[slot][version]);
+            return counts;""", len(versions))
+        check(all(abs(count / 20000 - 1) < 0.03 for row in counts for count in row), "the blind shuffle is unbiased: " + str(counts))
 
         # Blind: neither names nor figures in the page until it is revealed.
         driver.find_element(By.ID, "blind").click()
@@ -312,6 +433,24 @@ def main():
         check(run["a"] == "A" and run["b"] == "B" and all(entry["version"] is None for entry in results["blind"]),
               "before the reveal, the results name no version")
 
+        # ABX by keys: each button shows when it is heard; shifted, the keys of A and B answer.
+        press(driver, "z")
+        check("audible" in driver.find_element(By.ID, "abx-play-a").get_attribute("class"), "z plays A, and its button shows it")
+        press(driver, "x")
+        check("audible" in driver.find_element(By.ID, "abx-play-x").get_attribute("class")
+              and "audible" not in driver.find_element(By.ID, "abx-play-a").get_attribute("class"), "x plays X, and its button shows it")
+        ActionChains(driver).key_down("\ue008").send_keys("c").key_up("\ue008").perform()  # shift
+        run = json.loads(driver.execute_script("return audition.results();"))["abx"][-1]
+        check(run["count"] == 17 and run["trials"][-1]["answer"] == "B", "shift c answers X is B")
+
+        # A long run: its probability from the binomial terms, where 2^1029 is past any float.
+        driver.execute_script("for (let i = 0; i < 1029 - 17; ++i) document.getElementById('abx-is-a').click();")
+        run = json.loads(driver.execute_script("return audition.results();"))["abx"][-1]
+        correct = sum(1 for trial in run["trials"] if trial["correct"])
+        exact = guessing_probability(correct, 1029)
+        check(run["count"] == 1029 and run["probability"] is not None and abs(run["probability"] - exact) <= 1e-9 * exact + 1e-300,
+              "the probability of %d of 1029: %s, not %s" % (correct, run["probability"], exact))
+
         # The reveal shows the mapping the page played.
         driver.find_element(By.ID, "reveal").click()
         for button in driver.find_elements(By.CSS_SELECTOR, "#slots button"):
@@ -334,6 +473,9 @@ def main():
         check(own <= requested, "the requests seen are the page's files: " + ", ".join(sorted(own - requested)))
         for entry in driver.get_log("browser"):
             check(entry["level"] != "SEVERE", "the console says " + entry["message"])
+
+        check_refused_length(driver, scratch, page, excerpt["frames"])
+        check_ten_versions(driver, program, scratch, source)
     finally:
         if driver:
             driver.quit()

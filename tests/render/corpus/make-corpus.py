@@ -12,11 +12,15 @@ Usage: make-corpus.py OUTDIR [FLAC_FILE]   (FLAC_FILE, a valid FLAC of over 100 
 import ctypes
 import ctypes.util
 import math
+import random
 import struct
 import subprocess
 import sys
 import tempfile
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+import vorbis_setup  # noqa: E402
 
 
 def chunk(name, data, size=None):
@@ -174,11 +178,34 @@ def encoded(kind, frames=48000 * 2, rate=48000, channels=2):
         return path.read_bytes()
 
 
-def ogg_page(serial, sequence, packet, flags=0, granule_position=0):
-    """One page holding one whole packet (of under 64 kB)."""
-    lacing = bytes([255] * (len(packet) // 255) + [len(packet) % 255])
+def ogg_page(serial, sequence, *packets, flags=0, granule_position=0):
+    """One page holding whole packets (of under 64 kB together)."""
+    lacing = b"".join(bytes([255] * (len(packet) // 255) + [len(packet) % 255]) for packet in packets)
     header = b"OggS\0" + bytes([flags]) + struct.pack("<qIII", granule_position, serial, sequence, 0)
-    return rewritten(header + bytes([len(lacing)]) + lacing + packet)
+    return rewritten(header + bytes([len(lacing)]) + lacing + b"".join(packets))
+
+
+def with_setup(pages, codebooks):
+    """The Vorbis stream (its comment and setup headers on its second page) with codebooks added to
+    its setup header."""
+    segments = pages[1][26]
+    packets, body, current = [], 27 + segments, b""
+    for lacing in pages[1][27:27 + segments]:
+        current += pages[1][body:body + lacing]
+        body += lacing
+        if lacing < 255:
+            packets.append(current)
+            current = b""
+    comment, setup = packets
+    serial, sequence = struct.unpack_from("<II", pages[1], 14)
+    return [pages[0], ogg_page(serial, sequence, comment, vorbis_setup.with_codebooks(setup, codebooks))] + pages[2:]
+
+
+def with_rate(pages, rate):
+    """The Vorbis stream with another sample rate in its identification header."""
+    first = bytearray(pages[0])
+    first[28 + 12:28 + 16] = struct.pack("<I", rate)
+    return [rewritten(bytes(first))] + pages[1:]
 
 
 def flagged(page, set_flags=0, clear_flags=0):
@@ -226,12 +253,12 @@ def long_comment(kind, data, length):
         return result.read_bytes()
 
 
-def mpeg_frames(layer, count):
-    """MPEG-1 layer II or III frames of silence, 44.1 kHz stereo: a header, then zeros (no bits
-    allocated, no side information), which decode to 1152 frames each."""
-    bitrate_index, length = {2: (9, 522), 3: (9, 417)}[layer]
-    header = bytes([0xFF, 0xF8 | (4 - layer) << 1 | 1, bitrate_index << 4, 0])
-    return (header + bytes(length - 4)) * count
+def mpeg_frames(layer, count, rate=44100, mono=False):
+    """MPEG-1 layer II or III frames of silence, 44.1 or 48 kHz, stereo or mono: a header, then
+    zeros (no bits allocated, no side information), which decode to 1152 frames each."""
+    bitrate = {2: 160000, 3: 128000}[layer]
+    header = bytes([0xFF, 0xF8 | (4 - layer) << 1 | 1, 9 << 4 | (rate == 48000) << 2, 0xC0 if mono else 0])
+    return (header + bytes(144 * bitrate // rate - 4)) * count
 
 
 def cases(flac):
@@ -318,16 +345,39 @@ def cases(flac):
             yield f"{kind}-{damage}.{extension}", b"".join(odd_pages), reference, "do not decode"
         for trailer, data in TRAILERS:
             yield f"{kind}-then-{trailer}.{extension}", b"".join(pages) + data, reference, "do not decode"
-        yield f"{kind}-long-comment.{extension}", long_comment(kind, b"".join(pages), 1_000_000), reference, "do not decode"
-        # A chain whose second stream has another rate or channel count is refused where it changes.
-        changed = ogg_pages(encoded(kind, frames=20000, rate=44100 if kind == "vorbis" else 48000, channels=1))
-        yield (f"{kind}-chained-mono.{extension}", b"".join(pages + [rewritten(page, serial=98) for page in changed]), refused,
-               "a chained stream changes the ")
+        commented = long_comment(kind, b"".join(pages), 1_000_000)
+        yield f"{kind}-long-comment.{extension}", commented, reference, "do not decode"
+        # A page lost inside the comment: the header is damaged, and is not mended by being skipped.
+        yield f"{kind}-long-comment-page-lost.{extension}", b"".join(ogg_pages(commented)[:5] + ogg_pages(commented)[6:]), reference, "do not decode"
+        # A chain whose second stream has another rate or channel count (or, in Vorbis, either) is
+        # refused where it changes.
+        changes = [("mono", 44100 if kind == "vorbis" else 48000, 1)]
+        changes += [("44100-hz", 44100, 2), ("mono-48000-hz", 48000, 1)] if kind == "vorbis" else []
+        for change, rate, channels in changes:
+            changed = ogg_pages(encoded(kind, frames=20000, rate=rate, channels=channels))
+            yield (f"{kind}-chained-{change}.{extension}", b"".join(pages + [rewritten(page, serial=98) for page in changed]), refused,
+                   "a chained stream changes the ")
     # Chained Vorbis streams keep their headers in memory: up to 500 are read.
     tiny = ogg_pages(encoded("vorbis", frames=200))
     for links, outcome, detail in ((500, reference, "do not decode"), (501, refused, "it chains 501 Vorbis streams; at most 500")):
         chain = [rewritten(page, serial=1000 + link) for link in range(links) for page in tiny]
         yield f"vorbis-{links}-chained.ogg", b"".join(chain), outcome, detail
+    # Setup headers of a few kB that libvorbis would unpack to a stack overflow (one codebook of
+    # 1,100,000 entries), 900 MB (200 of 500,000) or, chained, tables of 1.9 MB a stream 40 times:
+    # refused before libvorbis sees them.
+    short = ogg_pages(encoded("vorbis", frames=2400))
+    for name, books, detail in (("vorbis-codebook-1100000.ogg", [vorbis_setup.ordered_codebook(1_100_000)], "28 MB"),
+                                ("vorbis-200-codebooks-500000.ogg", [vorbis_setup.ordered_codebook(500_000)] * 200, "2480 MB")):
+        yield name, b"".join(with_setup(short, books)), refused, f"setup header of its Vorbis stream 1 unpacks to {detail} of codebooks; at most 2 MB"
+    large = with_setup(short, [vorbis_setup.ordered_codebook(72_000)])
+    yield ("vorbis-40-chained-large-codebooks.ogg", b"".join(rewritten(page, serial=2000 + link) for link in range(40) for page in large),
+           refused, "chained Vorbis streams unpack to over 64 MB of codebooks (by stream 34); at most 64 MB")
+    for first, then, name in (("vorbis", "opus", "vorbis-then-opus.ogg"), ("opus", "vorbis", "opus-then-vorbis.opus")):
+        other = [rewritten(page, serial=97) for page in ogg_pages(encoded(then, frames=20000))]
+        yield (name, b"".join(ogg_pages(encoded(first)) + other), refused,
+               f"a chained stream is not {first.capitalize()} (stream 2 is {then.capitalize()})")
+    # A 32-bit rate past the range of int, named as it is.
+    yield "vorbis-rate-4294967295.ogg", b"".join(with_rate(short, 0xFFFFFFFF)), refused, "sample rate of 4294967295 Hz"
     yield "speex.ogg", ogg_pages(encoded("vorbis"))[0].replace(b"\x01vorbis", b"Speex   ", 1), refused, "Ogg Speex files are not read"
     yield "skeleton-only.ogg", skeleton_before(ogg_pages(encoded("vorbis")))[0], refused, "Ogg of another codec files are not read"
     # MPEG layer II and III: frames damaged in the middle or at the end, a tag claiming past the end.
@@ -345,9 +395,19 @@ def cases(flac):
         yield f"{name}-tag-past-end.{name}", b"ID3\x04\x00\x00\x7f\x7f\x7f\x7f" + frames, refused, "not an audio file"
         for trailer, data in TRAILERS:
             yield f"{name}-then-{trailer}.{name}", frames + data, reference, "do not decode"
+        # A change of rate or of channels that lasts is refused; a few frames of another are left out.
+        for change, other in (("48000-hz", mpeg_frames(layer, 40, rate=48000)), ("mono", mpeg_frames(layer, 40, mono=True))):
+            yield f"{name}-then-{change}.{name}", frames + other, refused, "its MPEG frames change the sample rate or the channels"
+            yield f"{name}-3-frames-{change}-between.{name}", frames[:20 * length] + other[:3 * len(other) // 40] + frames[20 * length:], reference, "-"
+        # Twice 10 such frames with the stream's own between are not 16 in a row.
+        stretch = mpeg_frames(layer, 10, rate=48000)
+        yield (f"{name}-10-frames-48000-hz-twice-between.{name}", frames[:10 * length] + stretch + frames[10 * length:15 * length] + stretch
+               + frames[15 * length:], reference, "-")
     # Version bits 01 are reserved: no MPEG audio at all.
     yield "reserved-version.mp3", b"\xff\xeb\x90\x00" + bytes(413), refused, "not an audio file"
-    yield "layer-1.mp3", b"\xff\xff\x90\x00" + bytes(413), refused, "MPEG layer I files are not read"
+    yield "layer-1.mp3", (b"\xff\xff\x90\x00" + bytes(308)) * 3, refused, "MPEG layer I files are not read"
+    # A lone sync before other bytes is no audio: refused at once, not looked through to the end.
+    yield "sync-then-random.mp3", b"\xff\xfb\x90\x00" + random.Random(7).randbytes(2 << 20), refused, "not an audio file"
     if flac is not None:
         data = Path(flac).read_bytes()
         yield "cut-short.flac", data[:100000], refused, "cannot be decoded after frame"
@@ -375,6 +435,26 @@ def encoded_by(command):
         files = [str(result), str(source)] if command[-1] == "-o" else [str(source), str(result)]
         subprocess.run(command + files, check=True)
         return result.read_bytes()
+
+
+def looked_through_cases():
+    """Bytes before or among the audio that players look through: each file decodes as the
+    reference decoder decodes it (given the whole file)."""
+    mp3, ogg = encoded_by(["lame", "--quiet"]), encoded_by(["oggenc", "--quiet", "-o"])
+    text_frame = b"TXXX" + struct.pack(">I", 240) + b"\0\0\0" + b"notes" * 48
+    yield "zeros-before.mp3", bytes(1000) + mp3
+    yield "id3v2-then-zeros.mp3", id3v2(3, 200) + bytes(3000) + mp3
+    yield "apev2-before.mp3", b"APETAGEX" + struct.pack("<IIII", 2000, 64, 1, 0xA0000000) + bytes(8 + 64) + mp3
+    yield "id3v2-50-bytes-short.mp3", id3v2(3, len(text_frame) - 50)[:10] + text_frame + mp3
+    yield "id3v2-not-syncsafe.mp3", b"ID3\x03\x00\x00\x00\x00\x00\xfa" + text_frame + mp3
+    yield "text-before.ogg", b"Some text a tool wrote first.\n" * 13 + ogg
+    # 4 kB of random bytes in the middle: frames whose headers are found there decode (or, of
+    # another rate or channel count, are left out), and the rest renders.
+    for seed in range(2):
+        yield f"random-4kb-between-{seed}.mp3", mp3[:len(mp3) // 2] + random.Random(seed).randbytes(4096) + mp3[len(mp3) // 2:]
+    # MP3 in a WAV file (format 0x55, as Windows programs write it), decoded by libmpg123.
+    layer3 = struct.pack("<HHIIHHHHIHHH", 0x55, 2, 44100, 16000, 1, 0, 12, 1, 2, 417, 1, 1393)
+    yield "mp3-in.wav", riff(chunk(b"fmt ", layer3), chunk(b"fact", struct.pack("<I", 66150)), chunk(b"data", mp3))
 
 
 def tagged_cases(flac):
@@ -462,7 +542,9 @@ def decode_opus(path):
 
 
 def decode_mpeg(path):
-    """libmpg123, as mpg123 itself: quiet, gapless, 32-bit float."""
+    """libmpg123, as mpg123 itself: quiet, gapless, 32-bit float, a frame at a time. A frame of
+    another rate or channel count than the first (a header found in damaged bytes) is left out;
+    16 in a row are a stream that changes, and refused."""
     mpg123 = library("mpg123", {
         "mpg123_new": (POINTER, [ctypes.c_char_p, ctypes.POINTER(INT)]),
         "mpg123_param": (INT, [POINTER, INT, LONG, ctypes.c_double]),
@@ -470,7 +552,8 @@ def decode_mpeg(path):
         "mpg123_format": (INT, [POINTER, LONG, INT, INT]),
         "mpg123_open": (INT, [POINTER, ctypes.c_char_p]),
         "mpg123_getformat": (INT, [POINTER, ctypes.POINTER(LONG), ctypes.POINTER(INT), ctypes.POINTER(INT)]),
-        "mpg123_read": (INT, [POINTER, POINTER, SIZE, ctypes.POINTER(SIZE)]),
+        "mpg123_decode_frame": (INT, [POINTER, ctypes.POINTER(LONG), ctypes.POINTER(ctypes.POINTER(ctypes.c_float)),
+                                      ctypes.POINTER(SIZE)]),
         "mpg123_delete": (None, [POINTER])})
     handle = mpg123.mpg123_new(None, ctypes.byref(ctypes.c_int()))
     try:
@@ -483,19 +566,24 @@ def decode_mpeg(path):
         if mpg123.mpg123_open(handle, str(path).encode()) != 0 or mpg123.mpg123_getformat(handle, rate, channels, encoding) != 0:
             raise Refused()
         shape = (rate.value, channels.value)
-        frames, buffer, done = [], (ctypes.c_float * 8192)(), ctypes.c_size_t()
+        frames, number, audio, size, foreign = [], ctypes.c_long(), ctypes.POINTER(ctypes.c_float)(), ctypes.c_size_t(), 0
         while True:
-            result = mpg123.mpg123_read(handle, buffer, ctypes.sizeof(buffer), ctypes.byref(done))
+            result = mpg123.mpg123_decode_frame(handle, ctypes.byref(number), ctypes.byref(audio), ctypes.byref(size))
             if result == -11:  # MPG123_NEW_FORMAT
                 mpg123.mpg123_getformat(handle, rate, channels, encoding)
-                if (rate.value, channels.value) != shape:
-                    raise Refused()
-            elif result not in (0, -12):  # MPG123_OK, MPG123_DONE
-                raise Refused()
-            count = done.value // 4 // shape[1]
-            frames.extend(buffer[i * shape[1]:(i + 1) * shape[1]] for i in range(count))
-            if result == -12:
+                continue
+            if result == -12:  # MPG123_DONE
                 return frames, shape[0], shape[1]
+            if result != 0:
+                raise Refused()
+            if (rate.value, channels.value) != shape:
+                foreign += 1
+                if foreign == 16:
+                    raise Refused()
+                continue
+            foreign = 0
+            count = size.value // 4 // shape[1]
+            frames.extend(audio[i * shape[1]:(i + 1) * shape[1]] for i in range(count))
     finally:
         mpg123.mpg123_delete(handle)
 
@@ -527,7 +615,7 @@ def outcome(folder, name, outcome, detail, frames_of):
         return f"renders\t{frames_of[detail]}\t{detail}"
     if outcome != "reference":
         return f"{outcome}\t{detail}"
-    decoder = DECODERS.get(path.suffix)
+    decoder = DECODERS.get(detail, DECODERS.get(path.suffix))
     try:
         if decoder is None:
             frames_of[name] = decode_pcm(path)
@@ -549,7 +637,8 @@ def main():
     flac = sys.argv[2] if len(sys.argv) > 2 else None
     frames_of = {}
     with open(folder / "outcomes.tsv", "w") as outcomes:
-        for name, data, kind, detail in [*cases(flac), *tagged_cases(flac)]:
+        looked_through = [(name, data, "reference", ".mp3" if name.endswith(".wav") else "-") for name, data in looked_through_cases()]
+        for name, data, kind, detail in [*cases(flac), *tagged_cases(flac), *looked_through]:
             (folder / name).write_bytes(data)
             outcomes.write(f"{name}\t{outcome(folder, name, kind, detail, frames_of)}\n")
 

@@ -4,11 +4,21 @@
 #include "files/AudioInput.h"
 #include "terminal/Failures.h"
 
+#include <utility>
+
 namespace
 {
-    juce::String seconds (juce::int64 frames, double sampleRate)
+    // A number of frames and a time, in seconds with as many decimals (at least one) as tell them
+    // apart: 70.02 s and 70.00 s, not 70.0 s twice.
+    std::pair<juce::String, juce::String> secondsApart (juce::int64 frames, double seconds, double sampleRate)
     {
-        return juce::String (static_cast<double> (frames) / sampleRate, 1) + " s";
+        const auto framesSeconds = static_cast<double> (frames) / sampleRate;
+        int decimals = 1;
+
+        while (decimals < 7 && juce::String (framesSeconds, decimals) == juce::String (seconds, decimals))
+            ++decimals;
+
+        return { juce::String (framesSeconds, decimals) + " s", juce::String (seconds, decimals) + " s" };
     }
 
     // The window of the readings that lie wholly inside it with the highest power sum. A reading
@@ -84,8 +94,10 @@ Excerpt chooseExcerpt (const ExcerptRequest& request, const InputSurvey& survey)
         excerpt = { std::llround (request.startSeconds * rate), std::llround (request.lengthSeconds * rate) };
 
         if (excerpt.start + excerpt.length > survey.length)
-            throw RenderFailure ("the excerpt ends at " + seconds (excerpt.start + excerpt.length, rate) + ", after the input's end at "
-                                 + seconds (survey.length, rate));
+        {
+            const auto [end, inputEnd] = secondsApart (excerpt.start + excerpt.length, static_cast<double> (survey.length) / rate, rate);
+            throw RenderFailure ("the excerpt ends at " + end + ", after the input's end at " + inputEnd);
+        }
     }
     else if (request.kind == ExcerptRequest::Kind::loudest && survey.length > window)
     {
@@ -93,12 +105,15 @@ Excerpt chooseExcerpt (const ExcerptRequest& request, const InputSurvey& survey)
     }
 
     if (static_cast<double> (excerpt.length) < shortestExcerptSeconds * rate - 0.5)
-        throw RenderFailure ("the excerpt is " + seconds (excerpt.length, rate) + " long; an audition needs at least "
-                             + juce::String (shortestExcerptSeconds, 0) + " s");
+    {
+        const auto [length, shortest] = secondsApart (excerpt.length, shortestExcerptSeconds, rate);
+        throw RenderFailure ("the excerpt is " + length + " long; an audition needs at least " + shortest);
+    }
 
     if (static_cast<double> (excerpt.length) > longestExcerptSeconds * rate + 0.5)
-        throw RenderFailure ("the excerpt is " + seconds (excerpt.length, rate) + " long; an audition plays at most "
-                             + juce::String (longestExcerptSeconds / 60.0, 0) + " minutes (choose one with --excerpt START:LENGTH)");
+        throw RenderFailure ("the excerpt is " + secondsApart (excerpt.length, longestExcerptSeconds, rate).first
+                             + " long; an audition plays at most " + juce::String (longestExcerptSeconds / 60.0, 0)
+                             + " minutes (choose one with --excerpt START:LENGTH)");
 
     return excerpt;
 }

@@ -6,6 +6,8 @@
 #include "loudness/LoudnessMatch.h"
 #include "offline/OfflineRender.h"
 
+#include <algorithm>
+
 namespace
 {
     // Takes the frames of the excerpt out of audio that arrives in order, block by block.
@@ -45,15 +47,17 @@ CutExcerpt cutOriginal (const juce::File& file, const Excerpt& excerpt, const ju
 {
     AudioInput input (file);
     ExcerptTaker taker (excerpt, scratchFolder, input.getNumChannels(), input.getSampleRate());
+    LoudnessMeter whole (input.getNumChannels(), input.getSampleRate());
     juce::AudioBuffer<float> buffer (input.getNumChannels(), AudioInput::framesPerDecode);
 
     for (;;)
     {
         const auto decoded = input.read (buffer, AudioInput::framesPerDecode);
         taker.take (buffer, 0, decoded);
+        whole.add (buffer, 0, decoded);
 
         if (decoded < AudioInput::framesPerDecode)
-            return taker.cut ({});
+            return taker.cut (whole.figures());
     }
 }
 
@@ -91,11 +95,18 @@ PlayedExcerpt playExcerpt (CutExcerpt& cut, double gainDecibels, const InputSurv
         const auto format = pageSampleFormat (survey.sampleFormat);
         AudioOutput output (played.flac.get(), flacOutputFormat(), survey.sampleRate, survey.numChannels, format);
 
-        // The figures and the spectrum are of the samples the page plays, rounded to their depth.
+        // The figures and the spectrum are of the samples the page plays, rounded to their depth;
+        // what rounding clips is counted before it.
         cut.audio->replay ([&] (juce::AudioBuffer<float>& audio, int numSamples)
         {
             audio.applyGain (0, numSamples, played.gain);
-            storeInPlace (audio, 0, numSamples, format);
+
+            for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+                played.clipped.samples += std::count_if (audio.getReadPointer (channel), audio.getReadPointer (channel) + numSamples,
+                                                         [] (float sample) { return std::abs (sample) > 1.0f; });
+
+            played.clipped.total += static_cast<juce::int64> (numSamples) * audio.getNumChannels();
+            played.clipped.peak = juce::jmax (played.clipped.peak, storeInPlace (audio, 0, numSamples, format));
             spectrum.append (audio, 0, numSamples);
             written.add (audio, 0, numSamples);
             output.write (audio, 0, numSamples);

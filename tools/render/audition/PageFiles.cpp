@@ -1,6 +1,8 @@
 #include "audition/PageFiles.h"
 
 #include "AuditionPage.h"
+#include "audition/AuditionVersions.h"
+#include "files/RegularFiles.h"
 #include "terminal/Failures.h"
 
 #include <cerrno>
@@ -30,12 +32,21 @@ namespace
     }
 }
 
-PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool replaceExisting)
-    : folder (pageFolder)
+void checkPageSize (juce::int64 frames, int numChannels, size_t numVersions)
 {
-    if (! folder.isDirectory())
-        throw RenderFailure ("the audition's folder " + folder.getFullPathName() + " does not exist");
+    const auto samples = frames * numChannels * static_cast<juce::int64> (numVersions);
 
+    if (samples > maxPageSamples)
+        throw RenderFailure ("the page would hold the original and " + juce::String (static_cast<int> (numVersions) - 1) + (numVersions == 2 ? " version" : " versions")
+                             + " of " + juce::String (frames) + " frames of " + juce::String (numChannels) + (numChannels == 1 ? " channel" : " channels")
+                             + ", " + juce::String (static_cast<double> (samples) / 1.0e6, 1) + " million samples; a page holds at most "
+                             + juce::String (static_cast<double> (maxPageSamples) / 1.0e6, 0)
+                             + " million, as much as Chromium and Firefox were measured to load: choose a shorter --excerpt or fewer versions");
+}
+
+PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersionsToWrite, bool replaceEarlierPage, const std::vector<juce::File>& filesRead)
+    : folder (pageFolder), numVersions (numVersionsToWrite), replaceExisting (replaceEarlierPage)
+{
     juce::StringArray names;
 
     for (const auto& file : staticFiles)
@@ -45,6 +56,12 @@ PageFiles::PageFiles (const juce::File& pageFolder, size_t numVersions, bool rep
 
     for (size_t version = 0; version < numVersions; ++version)
         names.add (audioScriptName (version));
+
+    // By what a name leads to, links included, so that --force never replaces an input.
+    for (const auto& name : names)
+        for (const auto& read : filesRead)
+            if (isSameFile (folder.getChildFile (name), read))
+                throw RenderFailure (folder.getChildFile (name).getFullPathName() + " is a file the audition reads; write somewhere else");
 
     for (const auto& name : names)
         files.push_back (std::make_unique<SafeOutputFile> (folder.getChildFile (name), replaceExisting));
@@ -110,4 +127,9 @@ void PageFiles::commit()
     // The page last: a folder with index.html holds everything it loads.
     for (auto file = files.rbegin(); file != files.rend(); ++file)
         (*file)->commit();
+
+    // Left behind, they would only take space: the page loads as many as it has versions.
+    for (auto version = numVersions; replaceExisting && version <= maxAuditionVersions; ++version)
+        if (const auto stale = folder.getChildFile (audioScriptName (version)); stale.existsAsFile())
+            stale.deleteFile();
 }

@@ -11,6 +11,7 @@
 #include "terminal/ParallelJobs.h"
 #include "terminal/ProgressBar.h"
 #include "files/RawNames.h"
+#include "files/RegularFiles.h"
 #include "render/RenderCommand.h"
 #include "reports/JsonReport.h"
 #include "reports/SummaryLine.h"
@@ -29,6 +30,7 @@ namespace
     {
         juce::String summary, failure; // one of them
         juce::StringArray warnings;
+        juce::String sameForEveryFile; // a warning the batch gives once
         juce::var report;
     };
 
@@ -71,7 +73,21 @@ namespace
         report.getDynamicObject()->setProperty ("parameters", parametersOf (used));
     }
 
-    Outcome renderOne (const BatchRunOptions& options, const PluginSettings& settings, const BatchItem& item, std::atomic<double>& progress)
+    juce::var skippedFileReport (const BatchItem& item)
+    {
+        auto* object = new juce::DynamicObject();
+        object->setProperty ("input", item.input.getFullPathName());
+        object->setProperty ("output", item.output.getFullPathName());
+        object->setProperty ("skipped", "the output exists (--skip-existing)");
+
+        if (item.line > 0)
+            object->setProperty ("manifest_line", item.line);
+
+        return object;
+    }
+
+    Outcome renderOne (const BatchRunOptions& options, const PluginSettings& settings, const BatchItem& item, JobFolders& folders,
+                       std::atomic<double>& progress)
     {
         Outcome outcome;
         auto used = settings;
@@ -82,10 +98,14 @@ namespace
 
         try
         {
+            // What is wrong with the input comes first: a missing "albm/" has no format to keep.
+            openRegularFile (item.input, {});
+
             if (findOutputFormat (item.output) == nullptr)
                 throw RenderFailure ("a batch keeps each file's format, and this one is not WAV, AIFF, FLAC or lossy; choose one with --format "
                                      + formatChoices());
 
+            const auto folder = folders.useFolderOf (item.output);
             const auto rendered = renderFile (options.render, { item.input, item.output, {} }, options.force, used,
                                               [&] (double fraction) { progress.store (fraction); });
             rendered.pendingOutput->commit();
@@ -93,6 +113,12 @@ namespace
 
             outcome.summary = summaryLine (rendered);
             outcome.warnings = renderWarnings (rendered);
+
+            if (rendered.floatTakenAs24Bits)
+            {
+                outcome.sameForEveryFile = floatAs24BitsWarning (rendered);
+                outcome.warnings.removeString (outcome.sameForEveryFile);
+            }
             outcome.report = fileReport (rendered);
         }
         catch (const std::exception& error)
@@ -108,7 +134,7 @@ namespace
         return outcome;
     }
 
-    void print (const BatchItem& item, const Outcome& outcome)
+    void print (const BatchItem& item, const Outcome& outcome, juce::StringArray& givenOnce)
     {
         const auto name = (item.line > 0 ? "line " + juce::String (item.line) + ", " : juce::String()) + item.input.getFileName();
 
@@ -120,6 +146,12 @@ namespace
 
         for (const auto& warning : outcome.warnings)
             std::cerr << rawBytesOf ("warning: " + name + ": " + warning) << std::endl;
+
+        if (outcome.sameForEveryFile.isNotEmpty() && ! givenOnce.contains (outcome.sameForEveryFile))
+        {
+            givenOnce.add (outcome.sameForEveryFile);
+            std::cerr << rawBytesOf ("warning: " + name + " and every such input after it: " + outcome.sameForEveryFile) << std::endl;
+        }
 
         std::cout << rawBytesOf (outcome.summary) << std::endl;
     }
@@ -136,6 +168,7 @@ namespace
         ProgressBar progressBar;
         size_t printed = 0;
         int failures = 0;
+        juce::StringArray givenOnce;
 
         while (printed < items.size())
         {
@@ -152,7 +185,7 @@ namespace
 
             for (const auto index : finished)
             {
-                print (items[index], state.outcomes[index]);
+                print (items[index], state.outcomes[index], givenOnce);
                 failures += state.outcomes[index].failure.isNotEmpty() ? 1 : 0;
             }
 
@@ -168,7 +201,8 @@ bool runBatch (const BatchRunOptions& options)
 {
     const auto& batch = options.batch;
     const auto all = batch.manifest ? readManifest (*batch.manifest) : planBatch (batch);
-    const auto items = selectJobs (all, batch);
+    const auto selection = selectJobs (all, batch);
+    const auto& items = selection.toRender;
     std::vector<juce::File> runFiles; // those of every job, rendered by this run or not
 
     for (const auto& item : all)
@@ -180,11 +214,18 @@ bool runBatch (const BatchRunOptions& options)
     refuseClashingFiles (options.records, options.render.settings, runFiles);
 
     const auto settings = checkSettings (options.render.settings);
-    std::optional<OutputFolder> folder;
+    std::optional<OutputFolder> outputDirectory;
 
     if (! batch.manifest)
-        folder.emplace (batch.outputDirectory);
+        outputDirectory.emplace (batch.outputDirectory);
 
+    OutputFolders recordFolders;
+
+    for (const auto& written : { options.records.stateToSave, options.records.report })
+        if (written)
+            recordFolders.makeFolderOf (*written);
+
+    JobFolders jobFolders;
     RunRecordFiles records (options.records, options.force);
 
     BatchState state (items.size());
@@ -196,7 +237,7 @@ bool runBatch (const BatchRunOptions& options)
         for (size_t index = 0; index < items.size(); ++index)
             pool.addJob ([&, index]
             {
-                state.outcomes[index] = renderOne (options, settings, items[index], state.progress[index]);
+                state.outcomes[index] = renderOne (options, settings, items[index], jobFolders, state.progress[index]);
                 const std::scoped_lock guard (state.lock);
                 state.finished.push_back (index);
                 state.somethingFinished.signal();
@@ -212,6 +253,9 @@ bool runBatch (const BatchRunOptions& options)
 
     for (const auto& outcome : state.outcomes)
         fileReports.add (outcome.report);
+
+    for (const auto& item : selection.done)
+        fileReports.add (skippedFileReport (item));
 
     // A manifest's jobs each have their own settings, which their entries give.
     records.commit (options.render, settings, fileReports, batch.manifest ? ReportedParameters::perFile : ReportedParameters::ofTheRun);

@@ -4,10 +4,9 @@
 
 #include <iostream>
 
-std::vector<BatchItem> selectJobs (const std::vector<BatchItem>& all, const BatchOptions& batch)
+JobSelection selectJobs (const std::vector<BatchItem>& all, const BatchOptions& batch)
 {
-    std::vector<BatchItem> selected;
-    size_t done = 0;
+    JobSelection selected;
 
     for (size_t index = 0; index < all.size(); ++index)
     {
@@ -16,12 +15,12 @@ std::vector<BatchItem> selectJobs (const std::vector<BatchItem>& all, const Batc
 
         // A folder or a FIFO where the output goes is no finished render: the job fails and says so.
         if (batch.skipExisting && isRegularFile (all[index].output))
-            ++done;
+            selected.done.push_back (all[index]);
         else
-            selected.push_back (all[index]);
+            selected.toRender.push_back (all[index]);
     }
 
-    if (done > 0)
+    if (const auto done = selected.done.size(); done > 0)
         std::cerr << "skipped " << done << " file" << (done == 1 ? "" : "s") << " already rendered" << std::endl;
 
     return selected;

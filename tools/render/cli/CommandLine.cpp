@@ -5,9 +5,10 @@
 #include "files/OutputFormat.h"
 #include "terminal/Failures.h"
 #include "files/RawNames.h"
+#include "settings/TypedValues.h"
 #include "target/LoudnessTarget.h"
 
-#include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace
@@ -59,21 +60,16 @@ namespace
     // A level with or without its unit: "-1" or "-1 dBTP"; nullopt unless it is a number in the range.
     std::optional<double> parseLevel (const juce::String& text, const char* unit, double lowest, double highest)
     {
-        const auto number = text.trim().upToLastOccurrenceOf (unit, false, false).trim().toStdString();
-        char* end = nullptr;
-        const auto value = std::strtod (number.c_str(), &end);
+        const auto value = numberWithUnit (text, unit);
 
-        if (number.empty() || end != number.c_str() + number.size() || ! (value >= lowest && value <= highest))
+        if (! value || ! (*value >= lowest && *value <= highest))
             return {};
 
         return value;
     }
 
-    juce::String parsePreset (const juce::String& name, const std::optional<juce::String>& earlier)
+    juce::String parsePreset (const juce::String& name)
     {
-        if (earlier)
-            throw UsageError ("--preset is given twice ('" + *earlier + "' and '" + name + "'); one preset, then --set to change it");
-
         if (findFactoryPreset (name) == nullptr)
             throw UsageError ("--preset: " + unknownPresetMessage (name));
 
@@ -110,13 +106,21 @@ namespace
         return { text.substring (0, equals), text.substring (equals + 1) };
     }
 
+    juce::String optionName (const juce::String& argument)
+    {
+        return argument.upToFirstOccurrenceOf ("=", false, false);
+    }
+
     // Walks the arguments; an option's value may follow it or be attached with '=' (--block=256).
-    // The first "--" ends the options: what follows are operands, whatever they look like.
+    // The first "--" ends the options: what follows are operands, whatever they look like. One rule
+    // holds for every option and operand: a value is there and not empty, and an option that
+    // takes one value is given once.
     struct ArgumentReader
     {
         const juce::StringArray& arguments;
         int index;
         bool optionsEnded = false;
+        std::map<juce::String, juce::String> givenOnce; // the single-valued options read so far, with their values
 
         bool atEnd() const { return index >= arguments.size(); }
 
@@ -126,8 +130,15 @@ namespace
         bool nextArgument (juce::String& argument)
         {
             while (! atEnd())
-                if (! endsOptions (argument = next()))
-                    return true;
+            {
+                if (endsOptions (argument = next()))
+                    continue;
+
+                if (argument.isEmpty())
+                    throw UsageError ("an empty argument names no file");
+
+                return true;
+            }
 
             return false;
         }
@@ -143,22 +154,39 @@ namespace
             return ! optionsEnded && argument.startsWith ("-") && argument != "-";
         }
 
-        juce::String valueOf (const juce::String& option)
+        // The value of an option that takes one; hint says what to do instead of giving it twice.
+        juce::String valueOf (const juce::String& option, const juce::String& hint = "give it once")
         {
-            if (option.containsChar ('='))
-                return option.fromFirstOccurrenceOf ("=", false, false);
+            const auto value = eachValueOf (option);
+            const auto name = optionName (option) == "-j" ? juce::String ("--jobs") : optionName (option);
+            const auto [earlier, isFirst] = givenOnce.emplace (name, value);
 
-            if (atEnd())
-                throw UsageError (option + " needs a value");
+            if (! isFirst)
+                throw UsageError (name + " is given twice ('" + earlier->second + "' and '" + value + "'); " + hint);
 
-            return next();
+            return value;
+        }
+
+        // The value of an option that may be given again (--set, --vary).
+        juce::String eachValueOf (const juce::String& option)
+        {
+            const auto name = optionName (option);
+
+            if (! option.containsChar ('=') && atEnd())
+                throw UsageError (name + " needs a value");
+
+            const auto value = option.containsChar ('=') ? option.fromFirstOccurrenceOf ("=", false, false) : next();
+
+            // No value starts with "--" (a file so named is ./--name): the value was left out.
+            if (! option.containsChar ('=') && value.startsWith ("--"))
+                throw UsageError (name + " needs a value before '" + value + "'");
+
+            if (value.isEmpty())
+                throw UsageError (name + " needs a value, not an empty one");
+
+            return value;
         }
     };
-
-    juce::String optionName (const juce::String& argument)
-    {
-        return argument.upToFirstOccurrenceOf ("=", false, false);
-    }
 
     PlotOptions parsePlot (ArgumentReader& reader)
     {
@@ -250,9 +278,9 @@ namespace
         else if (name == "-j" || name == "--jobs")
             given.jobs = parseJobs (reader.valueOf (argument));
         else if (name == "--set")
-            settings.values.push_back (parseSetting (reader.valueOf (argument)));
+            settings.values.push_back (parseSetting (reader.eachValueOf (argument)));
         else if (name == "--preset")
-            settings.preset = parsePreset (reader.valueOf (argument), settings.preset);
+            settings.preset = parsePreset (reader.valueOf (argument, "one preset, then --set to change it"));
         else if (name == "--state")
             settings.stateFile = fileFromArgument (reader.valueOf (argument));
         else if (name == "--save-state")
@@ -325,7 +353,7 @@ namespace
             if (! reader.isOption (argument))
                 given.files.add (argument);
             else if (name == "--vary")
-                sweep.varied.add (reader.valueOf (argument));
+                sweep.varied.add (reader.eachValueOf (argument));
             else if (name == "--out")
                 directory = fileFromArgument (reader.valueOf (argument));
             else if (argument == "--keep-audio")
@@ -412,20 +440,13 @@ namespace
             else if (name == "--out")
                 directory = fileFromArgument (reader.valueOf (argument));
             else if (name == "--preset")
-            {
-                const auto preset = reader.valueOf (argument);
-
-                if (findFactoryPreset (preset) == nullptr)
-                    throw UsageError ("--preset: " + unknownPresetMessage (preset));
-
-                audition.presets.add (preset);
-            }
+                audition.presets.add (parsePreset (reader.eachValueOf (argument)));
             else if (name == "--state")
-                audition.states.push_back (fileFromArgument (reader.valueOf (argument)));
+                audition.states.push_back (fileFromArgument (reader.eachValueOf (argument)));
             else if (name == "--vary")
-                audition.varied.add (reader.valueOf (argument));
+                audition.varied.add (reader.eachValueOf (argument));
             else if (name == "--set")
-                audition.render.settings.values.push_back (parseSetting (reader.valueOf (argument)));
+                audition.render.settings.values.push_back (parseSetting (reader.eachValueOf (argument)));
             else if (name == "--excerpt")
                 audition.excerpt = parseExcerpt (reader.valueOf (argument));
             else if (argument == "--no-match")
@@ -521,6 +542,9 @@ Invocation parseCommandLine (const juce::StringArray& arguments)
 
     if (options.contains ("--version"))
         return VersionRequest {};
+
+    if (arguments[0] == "help")
+        return HelpRequest { helpCommandTopic (juce::StringArray (arguments.begin() + 1, arguments.size() - 1)) };
 
     ArgumentReader afterCommand { arguments, 1 };
 

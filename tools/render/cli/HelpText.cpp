@@ -1,5 +1,7 @@
 #include "cli/HelpText.h"
 
+#include "terminal/Failures.h"
+
 // Each page is written at most 80 columns wide; option texts start in column 23. A text that two
 // commands share is written once, below, and put on both pages.
 namespace
@@ -12,7 +14,7 @@ namespace
                       2x to 16x move every corner up by the factor. R's
                       35 Hz high-pass moves to 140 Hz at 4x: -5.8 LU on the
                       demo loop, -0.2 LU on pink noise (each colour and
-                      choice: docs/colour-oversampling.md)
+                      choice: colour-oversampling.md of the documents)
   --state FILE        load a saved plug-in state (at most 1 MiB) first (--set
                       values override it)
   --preset NAME       then apply a factory preset (see corvane-render presets;
@@ -36,7 +38,8 @@ namespace
     const char* const exitStatus = R"(
 Exit status: 0 on success, 1 when a file cannot be read, rendered or written,
 2 for a wrong command line, 128 + the signal when stopped by SIGHUP, SIGINT,
-SIGQUIT, SIGPIPE or SIGTERM (temporary files are removed).
+SIGQUIT, SIGPIPE, SIGTERM, SIGXCPU or SIGXFSZ (temporary files are removed).
+Once the results are in place, a closed pipe on the summary changes nothing.
 )";
 
     const char* const renderSynopsis = R"(
@@ -53,7 +56,8 @@ with its own settings. "corvane-render render ..." is the same.
 
 IN is a mono or stereo WAV, RF64, W64, AIFF, AIFC, FLAC or CAF file (read
 with libsndfile), Ogg Vorbis (libvorbisfile), Opus (libopusfile) or MP3 or MP2
-(libmpg123), told by its first bytes after any ID3v2 tags (other containers
+(libmpg123), also in a WAV, told by its first bytes after any ID3v2 tags, or
+found, as players find it, behind up to 1 MiB of other bytes (other containers
 are refused by name), at 8 to 768 kHz, without NaN, infinite or absurdly
 large float samples. Its length is what decodes, whatever its header says; a
 lossy file decodes as those libraries decode it (chained Ogg streams too, if
@@ -127,7 +131,7 @@ Catalogues:
                       outputs appear only whole, so running a stopped run
                       again resumes it (--force then replaces only --report
                       and --save-state).
-                      GNU parallel and Slurm: docs/catalogue.md in the source.
+                      GNU parallel and Slurm: catalogue.md of the documents.
 
 The manifest has one job a line, tab-separated: input, output, then ID=VALUE
 settings that override --set; preset=NAME (once a line) applies a factory
@@ -202,7 +206,7 @@ integrated loudness over the excerpt, as FLAC at the input's rate and depth
 )";
 
     const char* const auditionOptions = R"(
-  --out DIR           the folder to write into, which must exist
+  --out DIR           the folder to write into (made if missing)
   --preset NAME       a factory preset's version (repeatable)
   --state FILE        a saved plug-in state's version (repeatable)
   --vary ID=FROM:TO:STEP, --vary ID=V1,V2,...
@@ -230,7 +234,7 @@ against drive.
 )";
 
     const char* const plotOptions = R"(
-  --out DIR           the folder to write into
+  --out DIR           the folder to write into (made if missing)
 )";
 
     const char* const presetsSynopsis = R"(
@@ -238,8 +242,9 @@ against drive.
 )";
 
     const char* const presetsDescription = R"(
-Lists the factory presets: name, purpose and what each does to the demo
-loop's loudness, true peak and PLR, and its THD at 1 kHz. Takes no options.
+Lists the factory presets: name, purpose, the settings it sets (every one but
+Oversample), what it does to the demo loop's loudness, true peak and PLR, and
+its THD at 1 kHz. Takes no options.
 )";
 
     const char* const demoLoopSynopsis = R"(
@@ -253,6 +258,15 @@ extension names.
 
     const char* const demoLoopOptions = R"(
   --force             replace OUT if it exists
+)";
+
+    const char* const helpSynopsis = R"(
+  corvane-render help [COMMAND]
+)";
+
+    const char* const helpDescription = R"(
+Shows the list of commands, or COMMAND's page: the same as corvane-render
+[COMMAND] --help.
 )";
 
     struct Command
@@ -273,6 +287,7 @@ extension names.
         { "plot",      "draw plots: transfer curve, harmonics, colours, loudness",        plotSynopsis,     plotDescription,     plotOptions,     false },
         { "presets",   "list the factory presets and what each one does",                 presetsSynopsis,  presetsDescription,  {},              false },
         { "demo-loop", "synthesise the demo clip (demo/loop.flac)",                       demoLoopSynopsis, demoLoopDescription, demoLoopOptions, false },
+        { "help",      "this list, or one command's page (help COMMAND)",                 helpSynopsis,     helpDescription,     {},              false },
     };
 
     juce::String commandList()
@@ -284,7 +299,10 @@ extension names.
             text << "  " << juce::String (command.word).paddedRight (' ', 12) << command.summary << "\n";
 
         return text + "\ncorvane-render --version prints the version; corvane-render --help-all\n"
-                      "prints every command's help, as the man page has it.\n";
+                      "prints every command's help, as the man page has it.\n\n"
+                      "The documents, installed by the package in\n"
+                      "/usr/share/doc/corvane-mastering-tape-saturator/docs/: renderer.md (every\n"
+                      "option, the figures, the workbench), catalogue.md, colour-oversampling.md.\n";
     }
 
     // A command's page on its own, or as a part of the whole text, where each part's headings name
@@ -323,6 +341,21 @@ HelpTopic helpTopicOf (const juce::StringArray& arguments)
     }
 
     return {};
+}
+
+HelpTopic helpCommandTopic (const juce::StringArray& afterHelp)
+{
+    if (afterHelp.isEmpty())
+        return {};
+
+    if (afterHelp.size() > 1 || afterHelp[0].startsWith ("-"))
+        throw UsageError ("help does not take '" + afterHelp[afterHelp.size() > 1 ? 1 : 0] + "'");
+
+    for (const auto& command : commands)
+        if (afterHelp[0] == command.word)
+            return { command.word };
+
+    throw UsageError ("no command '" + afterHelp[0] + "'");
 }
 
 juce::String helpText (HelpTopic topic, const juce::String& parameterLines)

@@ -14,5 +14,9 @@ struct HelpTopic
 // render when the line is one (files or render options), the list when --help stands alone.
 HelpTopic helpTopicOf (const juce::StringArray& arguments);
 
+// The topic of `corvane-render help [COMMAND]`, given what follows "help"; throws UsageError for
+// anything but one command's name.
+HelpTopic helpCommandTopic (const juce::StringArray& afterHelp);
+
 // parameterLines lists what --set takes; it is added to the pages of the commands that take --set.
 juce::String helpText (HelpTopic topic, const juce::String& parameterLines);

@@ -4,9 +4,8 @@
 #include "compare/AverageSpectrum.h"
 #include "compare/ShortTermLoudness.h"
 
-AudioAnalysis analyseAudio (const juce::File& file)
+AudioAnalysis analyseAudio (AudioInput& input, const juce::File& file)
 {
-    AudioInput input (file);
     AudioAnalysis analysis;
     analysis.file = file;
     analysis.sampleRate = input.getSampleRate();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/AudioInput.h"
 #include "loudness/LoudnessMeter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -21,5 +22,5 @@ struct AudioAnalysis
     double duration() const { return static_cast<double> (length) / sampleRate; }
 };
 
-// Reads the file through AudioInput (so with its checks) and measures it. Throws RenderFailure.
-AudioAnalysis analyseAudio (const juce::File& file);
+// Reads the opened file through to its end and measures it. Throws RenderFailure.
+AudioAnalysis analyseAudio (AudioInput& input, const juce::File& file);

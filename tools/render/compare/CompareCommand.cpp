@@ -17,21 +17,24 @@ void writeComparison (const CompareOptions& options)
         if (isSameFile (input, target))
             throw RenderFailure (target.getFullPathName() + " is one of the files to compare; write somewhere else");
 
-    const OutputFolder folder (options.outputDirectory);
-    SafeOutputFile plot (target, options.force);
+    // Both open, and fit to be compared, before either is read through.
+    AudioInput first (options.first), second (options.second);
 
-    const auto a = analyseAudio (options.first);
-    const auto b = analyseAudio (options.second);
-
-    if (a.sampleRate != b.sampleRate)
-        throw RenderFailure ("A is at " + juce::String (a.sampleRate, 0) + " Hz and B at " + juce::String (b.sampleRate, 0)
+    if (first.getSampleRate() != second.getSampleRate())
+        throw RenderFailure ("A is at " + juce::String (first.getSampleRate(), 0) + " Hz and B at " + juce::String (second.getSampleRate(), 0)
                              + " Hz; compare needs files of the same rate");
 
-    if (a.numChannels != b.numChannels)
-        throw RenderFailure ("A has " + juce::String (a.numChannels) + " channel(s) and B " + juce::String (b.numChannels)
+    if (first.getNumChannels() != second.getNumChannels())
+        throw RenderFailure ("A has " + juce::String (first.getNumChannels()) + " channel(s) and B " + juce::String (second.getNumChannels())
                              + "; compare needs files of the same channels");
 
+    const OutputFolder folder (options.outputDirectory);
+    SafeOutputFile plot (target, options.force);
+    const auto a = analyseAudio (first, options.first);
+    const auto b = analyseAudio (second, options.second);
+
     plot.write (pngBytes (drawComparePlot (a, b)));
+    SignalCleanup::holdUntilExit();
     plot.commit();
     std::cout << target.getFullPathName() << std::endl;
 }

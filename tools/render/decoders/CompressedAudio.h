@@ -16,18 +16,22 @@ class CompressedAudio
 public:
     virtual ~CompressedAudio() = default;
 
-    int getSampleRate() const { return sampleRate; }
+    std::int64_t getSampleRate() const { return sampleRate; }
     int getNumChannels() const { return numChannels; }
 
     // What the stream's headers say, for showing progress only; 0 when unknown.
     std::int64_t getClaimedLength() const { return claimedLength; }
 
     // Writes up to maxFrames interleaved frames; fewer than asked is no end, 0 is. Throws
-    // DecodeError for audio that cannot be decoded, or a chained stream whose rate or channels change.
+    // DecodeError for audio that cannot be decoded, or a stream whose rate or channels change.
     virtual int decode (float* interleaved, int maxFrames) = 0;
 
+    // What decoding has left out so far, as a clause ("2 MPEG frames ... were left out"); empty for nothing.
+    virtual std::string getLeftOut() const { return {}; }
+
 protected:
-    int sampleRate = 0, numChannels = 0;
+    std::int64_t sampleRate = 0;
+    int numChannels = 0;
     std::int64_t claimedLength = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -30,8 +31,9 @@ namespace
             // Quiet: its notes on damaged frames would come between the program's own lines.
             // ID3v2 tags are skipped unread, so that one of any size costs no memory.
             mpg123_param (mpeg.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS | MPG123_SKIP_ID3V2, 0.0);
-            // Past the last frame, padding or junk is looked through to the end of the file (once,
-            // so in linear time) rather than failing after 1 kB, as players end there too.
+            // Damaged bytes between frames, and padding or junk past the last, are looked through
+            // to the next frame or the end of the file (once, so in linear time) rather than
+            // failing after 1 kB, as players go on and end there too.
             mpg123_param (mpeg.get(), MPG123_RESYNC_LIMIT, -1, 0.0);
             acceptOnlyFloat();
 
@@ -45,40 +47,82 @@ namespace
             if (mpg123_getformat (mpeg.get(), &rate, &channels, &encoding) != MPG123_OK)
                 throw DecodeError ("its MPEG audio does not decode");
 
-            sampleRate = static_cast<int> (rate);
-            numChannels = channels;
+            sampleRate = frameRate = rate;
+            numChannels = frameChannels = channels;
             claimedLength = std::max<off_t> (mpg123_length (mpeg.get()), 0);
         }
 
         int decode (float* interleaved, int maxFrames) override
         {
-            const auto frameBytes = sizeof (float) * static_cast<size_t> (numChannels);
+            const auto channels = static_cast<size_t> (numChannels);
+            size_t written = 0;
 
-            for (;;)
+            while (written < static_cast<size_t> (maxFrames) * channels)
             {
-                size_t done = 0;
-                const auto result = mpg123_read (mpeg.get(), interleaved, static_cast<size_t> (maxFrames) * frameBytes, &done);
+                if (pendingAt == pending.size() && ! decodeFrame())
+                    break;
 
-                if (result == MPG123_NEW_FORMAT)
-                {
-                    long rate = 0;
-                    int channels = 0, encoding = 0;
-                    mpg123_getformat (mpeg.get(), &rate, &channels, &encoding);
-
-                    if (rate != sampleRate || channels != numChannels)
-                        throw DecodeError ("its MPEG frames change the sample rate or the channels");
-                }
-                else if (result != MPG123_OK && result != MPG123_DONE)
-                {
-                    throw DecodeError ("its MPEG audio is damaged (" + std::string (mpg123_strerror (mpeg.get())) + ")");
-                }
-
-                if (done > 0 || result == MPG123_DONE)
-                    return static_cast<int> (done / frameBytes);
+                const auto count = std::min (pending.size() - pendingAt, static_cast<size_t> (maxFrames) * channels - written);
+                std::copy_n (pending.data() + pendingAt, count, interleaved + written);
+                pendingAt += count;
+                written += count;
             }
+
+            return static_cast<int> (written / channels);
+        }
+
+        std::string getLeftOut() const override
+        {
+            return framesLeftOut == 0 ? std::string()
+                                      : std::to_string (framesLeftOut) + (framesLeftOut == 1 ? " MPEG frame" : " MPEG frames")
+                                            + " of another sample rate or channel count than the rest "
+                                            + (framesLeftOut == 1 ? "was" : "were") + " left out";
         }
 
     private:
+        // A frame whose header, found in damaged bytes, gives another rate or channel count is
+        // left out; so many in a row are a stream that changes.
+        static constexpr int mostForeignFramesInARow = 16;
+
+        // The next frame of the stream's format into pending; false at the end.
+        bool decodeFrame()
+        {
+            for (;;)
+            {
+                off_t number = 0;
+                unsigned char* audio = nullptr;
+                size_t bytes = 0;
+                const auto result = mpg123_decode_frame (mpeg.get(), &number, &audio, &bytes);
+
+                if (result == MPG123_NEW_FORMAT)
+                {
+                    int encoding = 0;
+                    mpg123_getformat (mpeg.get(), &frameRate, &frameChannels, &encoding);
+                    continue;
+                }
+
+                if (result == MPG123_DONE)
+                    return false;
+
+                if (result != MPG123_OK)
+                    throw DecodeError ("its MPEG audio is damaged (" + std::string (mpg123_strerror (mpeg.get())) + ")");
+
+                if (frameRate == sampleRate && frameChannels == numChannels)
+                {
+                    foreignInARow = 0;
+                    const auto* samples = reinterpret_cast<const float*> (audio);
+                    pending.assign (samples, samples + bytes / sizeof (float));
+                    pendingAt = 0;
+                    return true;
+                }
+
+                ++framesLeftOut;
+
+                if (++foreignInARow == mostForeignFramesInARow)
+                    throw DecodeError ("its MPEG frames change the sample rate or the channels");
+            }
+        }
+
         // 32-bit float at every rate, mono or stereo as the stream is.
         void acceptOnlyFloat()
         {
@@ -97,6 +141,12 @@ namespace
         };
 
         std::unique_ptr<mpg123_handle, Closer> mpeg;
+        long frameRate = 0;
+        int frameChannels = 0;
+        std::vector<float> pending; // the last frame decoded, from pendingAt on still to give
+        size_t pendingAt = 0;
+        std::int64_t framesLeftOut = 0;
+        int foreignInARow = 0;
     };
 }
 

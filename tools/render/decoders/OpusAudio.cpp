@@ -1,5 +1,6 @@
 #include "decoders/CompressedAudio.h"
 #include "decoders/OggComments.h"
+#include "decoders/OggLinks.h"
 
 #include <opus/opusfile.h>
 
@@ -23,6 +24,16 @@ namespace
         return static_cast<opus_int64> (static_cast<InputBytes*> (source)->tell());
     }
 
+    // A chain with a stream of another codec fails to open; only then is the whole file read to say so.
+    void refuseOtherCodecs (InputBytes& bytes)
+    {
+        forEachOggLink (bytes, "OpusHead", 0, [] (const OggLink& link)
+        {
+            if (! link.otherCodec.empty())
+                throw DecodeError (otherCodecInChain (link, "Opus"));
+        });
+    }
+
     // libopusfile always decodes at 48 kHz, whatever rate the encoder was given.
     constexpr int opusRate = 48000;
 
@@ -36,6 +47,9 @@ namespace
             const OpusFileCallbacks callbacks { readBytes, seekBytes, tellBytes, nullptr };
             int error = 0;
             opus.reset (op_open_callbacks (&bytes, &callbacks, nullptr, 0, &error));
+
+            if (opus == nullptr)
+                refuseOtherCodecs (bytes);
 
             if (opus == nullptr)
                 throw DecodeError (error == OP_EBADTIMESTAMP ? "its Ogg granule positions do not fit its audio"

@@ -1,12 +1,12 @@
 #include "decoders/CompressedAudio.h"
 #include "decoders/OggComments.h"
 #include "decoders/OggLinks.h"
+#include "decoders/VorbisSetup.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <limits>
 
 namespace
 {
@@ -26,19 +26,57 @@ namespace
         return static_cast<long> (static_cast<InputBytes*> (source)->tell());
     }
 
-    // About 40 MB of unpacked headers at the most (see OggLinks.h), within the render's 64 MB; an
-    // album, or a day of a radio stream's songs, is fewer.
+    // libvorbisfile keeps every chained stream's headers unpacked while it decodes (about 110 kB a
+    // stream at libvorbis's default quality: 500 take 55 MB), and the codebooks of the stream it
+    // decodes as tables besides (see VorbisSetup.h). libvorbis's own encoder writes at most 44
+    // codebooks of at most 6561 entries, under 0.2 MB of tables at any quality, rate and channel
+    // count; an album, or a day of a radio stream's songs, is fewer than 500 streams.
     constexpr long mostChainedStreams = 500;
+    constexpr std::int64_t mostStreamTableBytes = 2 << 20, mostChainTableBytes = 64 << 20;
+
+    std::string megabytes (std::int64_t bytes)
+    {
+        return std::to_string ((bytes + (1 << 20) - 1) >> 20) + " MB";
+    }
+
+    // Before libvorbis sees a header: a chain that it could not follow, or whose headers would
+    // unpack to more than the render's memory.
+    void refuseUnreadableChain (InputBytes& bytes)
+    {
+        long streams = 0;
+        std::int64_t chainBytes = 0;
+
+        forEachOggLink (bytes, "\x01vorbis", mostStreamTableBytes, [&] (const OggLink& link)
+        {
+            if (! link.otherCodec.empty())
+                throw DecodeError (otherCodecInChain (link, "Vorbis"));
+
+            if (++streams > mostChainedStreams)
+                return;
+
+            const auto tables = std::max (vorbisTableBytes (link.thirdPacket), link.thirdPacketSize);
+
+            if (tables > mostStreamTableBytes)
+                throw DecodeError ("the setup header of its Vorbis stream " + std::to_string (link.number) + " unpacks to "
+                                   + megabytes (tables) + " of codebooks; at most " + megabytes (mostStreamTableBytes) + " are read");
+
+            if ((chainBytes += tables) > mostChainTableBytes)
+                throw DecodeError ("the setup headers of its chained Vorbis streams unpack to over " + megabytes (mostChainTableBytes)
+                                   + " of codebooks (by stream " + std::to_string (link.number) + "); at most "
+                                   + megabytes (mostChainTableBytes) + " are read");
+        });
+
+        if (streams > mostChainedStreams)
+            throw DecodeError ("it chains " + std::to_string (streams) + " Vorbis streams; at most "
+                               + std::to_string (mostChainedStreams) + " are read");
+    }
 
     class VorbisAudio final : public CompressedAudio
     {
     public:
         explicit VorbisAudio (InputBytes& bytes)
         {
-            if (const auto streams = countOggStreams (bytes, "\x01vorbis"); streams > mostChainedStreams)
-                throw DecodeError ("it chains " + std::to_string (streams) + " Vorbis streams; at most "
-                                   + std::to_string (mostChainedStreams) + " are read");
-
+            refuseUnreadableChain (bytes);
             using namespace std::string_literals;
             skipLongComment (bytes, "\x03vorbis", "\x03vorbis\0\0\0\0\0\0\0\0\x01"s);
             const ov_callbacks callbacks { readBytes, seekBytes, nullptr, tellBytes };
@@ -51,8 +89,7 @@ namespace
                                        : "libvorbisfile cannot follow its Ogg streams (one is damaged or cut short)");
 
             const auto* info = ov_info (&vorbis, -1);
-            // A 32-bit field: one past the range of int stays past the renderer's range.
-            sampleRate = static_cast<int> (std::min<long> (info->rate, std::numeric_limits<int>::max()));
+            sampleRate = info->rate; // a 32-bit field, past the range of int
             numChannels = info->channels;
             claimedLength = std::max<ogg_int64_t> (ov_pcm_total (&vorbis, -1), 0);
         }

@@ -2,6 +2,7 @@
 
 #include "files/AudioOutput.h"
 #include "demo/DemoLoop.h"
+#include "files/OutputFolder.h"
 #include "files/RawNames.h"
 #include "files/SafeOutputFile.h"
 
@@ -15,6 +16,7 @@ void writeDemoLoop (const DemoLoopOptions& options)
 
     const auto& format = outputFormatFor (output);
     const auto loop = synthesiseDemoLoop (sampleRate);
+    const OutputFolder folder (output.getParentDirectory());
     SafeOutputFile file (output, options.force);
 
     {

@@ -37,6 +37,9 @@ public:
     // (naming where it is), or a file that decodes to no frames at all.
     int read (juce::AudioBuffer<float>& buffer, int numFrames);
 
+    // What the decoder has left out so far, as a clause; empty for nothing.
+    juce::String getLeftOut() const { return compressed != nullptr ? juce::String (compressed->getLeftOut()) : juce::String(); }
+
     // The decoder is always asked for this many frames at a time, whatever the render's block
     // size: where a damaged file ends, or fails, can depend on the size of the requests.
     static constexpr int framesPerDecode = 4096;
@@ -55,7 +58,8 @@ private:
     SF_INFO info {};
     SoundFile sound; // PCM and FLAC, or
     std::unique_ptr<CompressedAudio> compressed;
-    int sampleRate = 0, numChannels = 0;
+    juce::int64 sampleRate = 0;
+    int numChannels = 0;
     juce::int64 claimedLength = 0;
     SampleFormat sampleFormat;
     bool decodesIntegers = true;

@@ -1,5 +1,7 @@
 #include "files/InputContainer.h"
 
+#include "files/MpegFrames.h"
+
 #include "terminal/Failures.h"
 
 #include <sndfile.h>
@@ -7,6 +9,9 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 const char* const readableContainers = "WAV, RF64, W64, AIFF, AIFC, FLAC, CAF, Ogg Vorbis, Opus, MP3 and MP2";
 
@@ -54,14 +59,51 @@ namespace
         return 10 + size + (hasFooter ? 10 : 0);
     }
 
-    // The 11 sync bits, a defined MPEG version and layer II or III; layer I is refused by name.
-    bool isMpegFrame (const Head& head, int& layer)
+    // The format tag of a RIFF WAVE's format chunk, if it is among the first bytes.
+    int waveFormatTag (const Head& head)
     {
-        if (head.size < 4 || head.bytes[0] != 0xff || (head.bytes[1] & 0xe0) != 0xe0 || (head.bytes[1] & 0x18) == 0x08)
-            return false;
+        for (size_t chunk = 12; chunk + 10 <= head.size;)
+        {
+            const auto size = static_cast<size_t> (head.bytes[chunk + 4] | head.bytes[chunk + 5] << 8 | head.bytes[chunk + 6] << 16)
+                            | static_cast<size_t> (head.bytes[chunk + 7]) << 24;
 
-        layer = 4 - ((head.bytes[1] >> 1) & 3);
-        return layer <= 3;
+            if (head.has (chunk, "fmt "))
+                return head.bytes[chunk + 8] | head.bytes[chunk + 9] << 8;
+
+            chunk += 8 + size + (size & 1);
+        }
+
+        return 0;
+    }
+
+    // What players look through before the audio: zeros, text, an APEv2 tag, a tag they cannot read.
+    constexpr size_t mostBytesBeforeAudio = 1 << 20;
+
+    struct BytesAhead
+    {
+        std::vector<unsigned char> bytes;
+        bool endsFile;
+    };
+
+    BytesAhead readAhead (int descriptor, off_t offset)
+    {
+        std::vector<unsigned char> bytes (mostBytesBeforeAudio);
+        const auto got = ::pread (descriptor, bytes.data(), bytes.size(), offset);
+        bytes.resize (got > 0 ? static_cast<size_t> (got) : 0);
+        const auto endsFile = bytes.size() < mostBytesBeforeAudio;
+        return { std::move (bytes), endsFile };
+    }
+
+    // Where the first page that begins an Ogg stream is.
+    std::optional<size_t> findOggStream (const std::vector<unsigned char>& bytes)
+    {
+        constexpr unsigned char beginsStream = 0x02;
+
+        for (size_t offset = 0; offset + 27 <= bytes.size(); ++offset)
+            if (std::memcmp (bytes.data() + offset, "OggS\0", 5) == 0 && (bytes[offset + 5] & beginsStream) != 0)
+                return offset;
+
+        return std::nullopt;
     }
 
     // The codec of an Ogg file is named by the first packet of one of the streams that begin it,
@@ -119,6 +161,14 @@ namespace
         return "cannot read " + file.getFullPathName() + ": " + why + " (it reads " + readableContainers + ")";
     }
 
+    IdentifiedInput mpegAudio (const MpegFrames& frames, off_t start, const juce::File& file)
+    {
+        if (frames.layer == 1)
+            throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
+
+        return { InputContainer::mpeg, start + static_cast<off_t> (frames.offset) };
+    }
+
     // The lossy containers are decoded by the reference decoders of their codecs, never by libsndfile.
     int majorFormatOf (InputContainer container)
     {
@@ -159,6 +209,17 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
     const auto head = readHead (descriptor, start);
     const auto found = [start] (InputContainer container) { return IdentifiedInput { container, start }; };
 
+    // MP3 in a WAV file (format 0x55), as some programs write it: its frames are the audio.
+    if (head.has (0, "RIFF") && head.has (8, "WAVE") && waveFormatTag (head) == 0x55)
+    {
+        const auto ahead = readAhead (descriptor, start);
+
+        if (const auto frames = findMpegFrames (ahead.bytes, 0, ahead.endsFile))
+            return mpegAudio (*frames, start, file);
+
+        throw RenderFailure (refusal (file, "a WAV file of MPEG audio in which no MPEG frames are found"));
+    }
+
     if (head.has (0, "RIFF") && head.has (8, "WAVE")) return found (InputContainer::wav);
     if (head.has (0, "RF64") && head.has (8, "WAVE")) return found (InputContainer::rf64);
     if (head.has (0, "riff") && head.has (24, "wave")) return found (InputContainer::w64);
@@ -166,28 +227,27 @@ IdentifiedInput identifyContainer (int descriptor, const juce::File& file)
     if (head.has (0, "fLaC")) return found (InputContainer::flac);
     if (head.has (0, "caff")) return found (InputContainer::caf);
 
-    if (head.has (0, "OggS"))
-    {
-        const auto codec = oggCodecOf (descriptor, start);
-
-        if (codec == "vorbis") return found (InputContainer::oggVorbis);
-        if (codec == "opus") return found (InputContainer::oggOpus);
-        throw RenderFailure (refusal (file, codec + " files are not read by this program"));
-    }
-
     for (const auto& other : otherContainers)
         if (head.has (other.offset, other.magic))
             throw RenderFailure (refusal (file, juce::String (other.name) + " files are not read by this program"));
 
-    int layer = 0;
+    // Ogg or MPEG audio, after whatever players look through before it.
+    const auto ahead = readAhead (descriptor, start);
+    const auto ogg = findOggStream (ahead.bytes);
+    const auto mpeg = findMpegFrames (ahead.bytes, 0, ahead.endsFile);
 
-    if (isMpegFrame (head, layer))
+    if (ogg && (! mpeg || *ogg < mpeg->offset))
     {
-        if (layer == 1)
-            throw RenderFailure (refusal (file, "MPEG layer I files are not read by this program"));
+        const auto at = start + static_cast<off_t> (*ogg);
+        const auto codec = oggCodecOf (descriptor, at);
 
-        return found (InputContainer::mpeg);
+        if (codec == "vorbis") return { InputContainer::oggVorbis, at };
+        if (codec == "opus") return { InputContainer::oggOpus, at };
+        throw RenderFailure (refusal (file, codec + " files are not read by this program"));
     }
+
+    if (mpeg)
+        return mpegAudio (*mpeg, start, file);
 
     throw RenderFailure (refusal (file, "not an audio file this program reads"));
 }

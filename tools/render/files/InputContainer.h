@@ -4,8 +4,9 @@
 
 #include <sys/types.h>
 
-// The containers this program reads, told from a file's own first bytes (after any ID3v2 tags)
-// before a decoder sees it. libsndfile is handed only the PCM containers and FLAC, whose parsers
+// The containers this program reads, told from a file's own first bytes (after any ID3v2 tags;
+// Ogg and MPEG audio also after up to 1 MiB of other bytes, as players look through them) before
+// a decoder sees it. libsndfile is handed only the PCM containers and FLAC, whose parsers
 // the tests and the fuzzer cover. Its others are not, and one of them (IFF 8SVX in libsndfile
 // 1.2.0) loops forever on a chunk claiming a size near 4 GB. Vorbis, Opus and MPEG audio go to
 // the reference decoders of their codecs.
@@ -23,7 +24,7 @@ bool isMajorFormatOf (InputContainer container, int majorFormat);
 struct IdentifiedInput
 {
     InputContainer container;
-    off_t audioStart; // where the container begins, after the ID3v2 tags in front of it
+    off_t audioStart; // where the container begins, after the tags and bytes in front of it
 };
 
 // Reads the first bytes of the open file without moving its offset, skipping any number of ID3v2

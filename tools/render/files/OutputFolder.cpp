@@ -76,3 +76,46 @@ void OutputFolder::removeEmptyMadeFolders()
     for (auto folder = made.rbegin(); folder != made.rend(); ++folder)
         ::rmdir (folder->c_str());
 }
+
+OutputFolders::~OutputFolders()
+{
+    while (! folders.empty())
+        folders.pop_back();
+}
+
+void OutputFolders::makeFolderOf (const juce::File& file)
+{
+    folders.emplace_back (file.getParentDirectory());
+}
+
+std::unique_ptr<JobFolders::Use> JobFolders::useFolderOf (const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    const auto path = rawPath (folder);
+    const std::scoped_lock guard (lock);
+    auto& [jobs, made] = inUse[path];
+
+    if (jobs == 0)
+    {
+        try
+        {
+            made = std::make_unique<OutputFolder> (folder);
+        }
+        catch (...)
+        {
+            inUse.erase (path);
+            throw;
+        }
+    }
+
+    ++jobs;
+    return std::make_unique<Use> (*this, path);
+}
+
+void JobFolders::release (const std::string& folder)
+{
+    const std::scoped_lock guard (lock);
+
+    if (--inUse[folder].first == 0)
+        inUse.erase (folder);
+}

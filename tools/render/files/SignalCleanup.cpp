@@ -56,6 +56,11 @@ namespace
     // handler exits now or the last Deferral to end does.
     void handleSignal (int signal)
     {
+        // Once the results are moving into place the run has done its work: a reader of its
+        // summary that went away (`corvane-render IN OUT | true`) is no reason to report failure.
+        if (signal == SIGPIPE && heldUntilExit.load())
+            return;
+
         pendingSignal.store (signal);
 
         if (deferrals.load() == 0)

@@ -11,15 +11,16 @@ namespace SignalCleanup
 {
     // One temporary file per parallel render, and the state and report files beside them; a sweep
     // that keeps its audio holds one per setting (at most 256) and its three result files. The
-    // folders made for an output take one each.
+    // folders made for an output take one each: a batch's jobs hold theirs while they run.
     inline constexpr int maxTemporaryFiles = 259;
-    inline constexpr int maxMadeFolders = 32;
+    inline constexpr int maxMadeFolders = 256;
 
     // Installs the handlers; a signal the program was started ignoring stays ignored.
     void install();
 
     // From here on the signals wait until the program ends: its results are being moved into
-    // place, and stopping between two of those moves would leave a half-finished set.
+    // place, and stopping between two of those moves would leave a half-finished set. A SIGPIPE
+    // from here on, from printing to a closed pipe, no longer counts.
     void holdUntilExit();
 
     // The status to end with: 128 plus a signal that arrived while held, or else the command's own.

@@ -94,5 +94,6 @@ RenderMeasurements renderAligned (HalvekAudioProcessor& processor, AudioInput& i
 
     processor.releaseResources();
     std::tie (report.input, report.output) = meters.figures();
+    report.inputLeftOut = input.getLeftOut();
     return report;
 }

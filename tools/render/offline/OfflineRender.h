@@ -14,6 +14,7 @@ struct RenderMeasurements
     float renderedPeak = 0.0f; // the output's largest magnitude before that: over 1 an integer format clipped it
     int latencyRemoved = 0;
     juce::int64 length = 0; // frames decoded, and so written
+    juce::String inputLeftOut; // what the input's decoder left out, as a clause; empty for nothing
 };
 
 // Receives the rendered audio, numSamples frames from startSample, in order.

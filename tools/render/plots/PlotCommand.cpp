@@ -1,21 +1,16 @@
 #include "plots/PlotCommand.h"
 
-#include "terminal/Failures.h"
 #include "plots/PlotCanvas.h"
 #include "plots/Plots.h"
+#include "files/OutputFolder.h"
 #include "files/RawNames.h"
 
-#include <filesystem>
 #include <iostream>
 
 void writePlots (const PlotOptions& options)
 {
     const auto& directory = options.directory;
-    std::error_code error;
-    std::filesystem::create_directories (rawPath (directory), error);
-
-    if (! std::filesystem::is_directory (rawPath (directory), error))
-        throw RenderFailure ("cannot create the folder " + directory.getFullPathName());
+    const OutputFolder folder (directory);
 
     const std::pair<const char*, juce::Image (*)()> plots[] { { "transfer-curve.png", drawTransferPlot },
                                                               { "harmonics.png", drawHarmonicsPlot },

@@ -72,12 +72,19 @@ PresetFigures measurePreset (const FactoryPreset& preset)
 
 void listPresets()
 {
-    for (const auto& preset : factoryPresets())
+    const auto& bank = factoryPresets();
+
+    // A block of short lines a preset, for an 80-column terminal.
+    for (const auto& preset : bank)
     {
         const auto figures = measurePreset (preset);
-        std::cout << juce::String (preset.name).paddedRight (' ', FactoryPreset::maxNameLength + 2) << preset.purpose
-                  << "; loudness " << signedFigure (figures.loudnessChangeLu, 1) << " LU, true peak "
+        std::cout << preset.name << "\n  " << preset.purpose
+                  << "\n  input " << juce::String (preset.input) << " dB, drive " << juce::String (preset.drive)
+                  << " dB, texture " << juce::String (preset.texture) << " %, color " << preset.color << ", mix "
+                  << juce::String (preset.mix) << " %, output " << juce::String (preset.output) << " dB"
+                  << "\n  loudness " << signedFigure (figures.loudnessChangeLu, 1) << " LU, true peak "
                   << signedFigure (figures.truePeakChangeDb, 1) << " dB, PLR " << signedFigure (figures.plrChangeLu, 1)
-                  << " LU, THD " << juce::String (figures.thdPercent, 2) << " %" << std::endl;
+                  << " LU, THD " << juce::String (figures.thdPercent, 2) << " %\n"
+                  << (&preset != &bank.back() ? "\n" : "") << std::flush;
     }
 }

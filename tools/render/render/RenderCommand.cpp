@@ -3,6 +3,7 @@
 #include "files/AudioInput.h"
 #include "files/AudioOutput.h"
 #include "files/AudioSpool.h"
+#include "files/OutputFolder.h"
 #include "delta/DeltaOutput.h"
 #include "terminal/Failures.h"
 #include "terminal/ProgressBar.h"
@@ -227,6 +228,12 @@ void runRender (const SingleRenderOptions& options)
 
     // Nothing is created before the input has opened and passed its checks.
     auto input = openInput (options.render, files);
+    OutputFolders folders;
+
+    for (const auto& written : { std::optional (files.output), files.delta, options.records.stateToSave, options.records.report })
+        if (written)
+            folders.makeFolderOf (*written);
+
     RunRecordFiles records (options.records, options.force);
 
     // One render: the cores a batch would fill may measure it meanwhile.

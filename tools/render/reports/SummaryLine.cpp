@@ -49,9 +49,18 @@ juce::String summaryLine (const RenderResult& rendered)
            + juce::String (rendered.seconds, 2) + " s, " + speed;
 }
 
+juce::String floatAs24BitsWarning (const RenderResult& rendered)
+{
+    return juce::String (outputFormatFor (rendered.output).name) + " holds at most 24-bit integers: the " + describe (rendered.inputFormat)
+           + " input is written as 24-bit (--bits 16 for 16-bit)";
+}
+
 juce::StringArray renderWarnings (const RenderResult& rendered)
 {
     juce::StringArray warnings;
+
+    if (rendered.report.inputLeftOut.isNotEmpty())
+        warnings.add (rendered.input.getFullPathName() + ": " + rendered.report.inputLeftOut);
 
     if (rendered.match)
         warnings.addArray (rendered.match->warnings);
@@ -60,8 +69,7 @@ juce::StringArray renderWarnings (const RenderResult& rendered)
         warnings.addArray (rendered.target->warnings);
 
     if (rendered.floatTakenAs24Bits)
-        warnings.add (juce::String (outputFormatFor (rendered.output).name) + " holds at most 24-bit integers: the " + describe (rendered.inputFormat)
-                      + " input is written as 24-bit (--bits 16 for 16-bit)");
+        warnings.add (floatAs24BitsWarning (rendered));
 
     if (const auto peak = juce::Decibels::gainToDecibels (static_cast<double> (rendered.report.renderedPeak));
         ! rendered.outputFormat.isFloat && peak > 0.0)

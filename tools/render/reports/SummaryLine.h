@@ -13,3 +13,7 @@ juce::String summaryLine (const RenderResult& rendered);
 // What the user should know about the result: --match-loudness's warnings, and clipping in an
 // integer output. One line each, without the "warning: " in front.
 juce::StringArray renderWarnings (const RenderResult& rendered);
+
+// Of those, the one for a float or lossy input that the output's format takes at 24 bits: the
+// same for every such file, so a batch gives it once.
+juce::String floatAs24BitsWarning (const RenderResult& rendered);

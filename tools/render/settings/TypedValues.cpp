@@ -3,21 +3,11 @@
 #include "terminal/Failures.h"
 #include "Parameters.h"
 
+#include <cstdlib>
+#include <regex>
+
 namespace
 {
-    bool beginsWithNumber (const juce::String& text)
-    {
-        auto rest = text.trimStart();
-
-        if (rest.startsWithChar ('+') || rest.startsWithChar ('-'))
-            rest = rest.substring (1);
-
-        if (rest.startsWithChar ('.'))
-            rest = rest.substring (1);
-
-        return juce::CharacterFunctions::isDigit (rest[0]);
-    }
-
     juce::RangedAudioParameter& findParameter (HalvekAudioProcessor& processor, const juce::String& id)
     {
         if (auto* parameter = processor.valueTreeState.getParameter (id))
@@ -32,6 +22,30 @@ namespace
     }
 }
 
+std::optional<double> decimalNumber (const juce::String& text)
+{
+    // Digits with an optional sign, point and exponent: strtod alone would also take hexadecimal,
+    // "inf" and "nan".
+    static const std::regex decimal (R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    const auto number = text.trim().toStdString();
+
+    if (! std::regex_match (number, decimal))
+        return {};
+
+    return std::strtod (number.c_str(), nullptr);
+}
+
+std::optional<double> numberWithUnit (const juce::String& text, const juce::String& unit)
+{
+    const auto trimmed = text.trim();
+    const auto symbol = unit.trim();
+
+    if (symbol.isNotEmpty() && trimmed.endsWithIgnoreCase (symbol))
+        return decimalNumber (trimmed.dropLastCharacters (symbol.length()));
+
+    return decimalNumber (trimmed);
+}
+
 juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& id, const juce::String& text)
 {
     auto& parameter = findParameter (processor, id);
@@ -44,9 +58,10 @@ juce::String applySetting (HalvekAudioProcessor& processor, const juce::String& 
         if (const auto names = facts.choices(); ! names.contains (text))
             throw UsageError (id + " must be one of " + names.joinIntoString (", ") + " (letter case counts), not '" + text + "'");
     }
-    else if (! beginsWithNumber (text))
+    else if (! numberWithUnit (text, facts.unit))
     {
-        throw UsageError (id + " wants a number, optionally with a unit (for example " + id + "=6), not '" + text + "'");
+        throw UsageError (id + " wants a number, optionally with its unit (for example " + id + "=6 or " + id + "=\"6" + facts.unit
+                          + "\"), not '" + text + "'");
     }
 
     const auto normalised = parameter.getValueForText (text);

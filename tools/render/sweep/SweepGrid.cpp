@@ -5,26 +5,27 @@
 #include "PluginProcessor.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <set>
 
 namespace
 {
     std::optional<double> numberIn (const juce::String& text)
     {
-        const auto trimmed = text.trim().toStdString();
-        char* end = nullptr;
-        const auto value = trimmed.size() <= 16 ? std::strtod (trimmed.c_str(), &end) : 0.0;
+        const auto value = decimalNumber (text);
+        return value && std::isfinite (*value) ? value : std::nullopt;
+    }
 
-        if (trimmed.empty() || end != trimmed.c_str() + trimmed.size() || ! std::isfinite (value))
-            return {};
-
-        return value;
+    // Refuses a value that the parameter's range would clamp, naming it as given: a range's ends
+    // are checked before the values between are computed from them (1e308 would print as inf).
+    void requireWithinRange (HalvekAudioProcessor& processor, const juce::String& id, const juce::String& value, const juce::String& vary)
+    {
+        if (const auto note = applySetting (processor, id, value); note.isNotEmpty())
+            throw UsageError ("--vary " + vary + ": " + note.upToFirstOccurrenceOf (";", false, false));
     }
 
     // FROM:TO:STEP, the values from FROM up to TO; the step has to land on TO exactly, so that the
     // grid holds the ends the user named.
-    juce::StringArray rangeValues (const juce::String& vary, const juce::String& range)
+    juce::StringArray rangeValues (const juce::String& vary, const juce::String& id, const juce::String& range)
     {
         juce::StringArray parts;
         parts.addTokens (range, ":", {});
@@ -33,6 +34,11 @@ namespace
 
         if (parts.size() != 3 || ! from || ! to || ! step)
             throw UsageError ("--vary " + vary + ": a range is FROM:TO:STEP, three numbers");
+
+        HalvekAudioProcessor processor;
+
+        for (const auto& end : { parts[0], parts[1] })
+            requireWithinRange (processor, id, end.trim(), vary);
 
         if (! (*step > 0.0) || *to < *from)
             throw UsageError ("--vary " + vary + ": the step must be above 0 and TO not below FROM");
@@ -63,8 +69,7 @@ namespace
 
         for (const auto& value : axis.values)
         {
-            if (const auto note = applySetting (processor, axis.id, value); note.isNotEmpty())
-                throw UsageError ("--vary " + vary + ": " + note.upToFirstOccurrenceOf (";", false, false));
+            requireWithinRange (processor, axis.id, value, vary);
 
             const auto* parameter = processor.valueTreeState.getParameter (axis.id);
             const auto& range = parameter->getNormalisableRange();
@@ -88,7 +93,7 @@ namespace
         const auto values = vary.substring (equals + 1);
 
         if (values.containsChar (':'))
-            axis.values = rangeValues (vary, values);
+            axis.values = rangeValues (vary, axis.id, values);
         else
             axis.values.addTokens (values, ",", {});
 
