@@ -5,9 +5,15 @@
 # Fails on any crash, leak or sanitizer report.
 # Usage: scripts/fuzz.sh [seconds] [state|preset|file] [libFuzzer arguments...]
 #        (default 60 seconds for each of the three; naming one runs only that one)
+#        scripts/fuzz.sh --build builds all three and runs none
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+build_only=false
+if [[ "${1:-}" == --build ]]; then
+    build_only=true
+    shift
+fi
 seconds=${1:-60}
 shift || true
 fuzzers=(state preset file)
@@ -19,6 +25,7 @@ fi
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Release \
     -DCORVANE_BUILD_TESTS=OFF -DCORVANE_BUILD_FUZZER=ON
 cmake --build build/fuzz -j "$(nproc)" --target $(printf "corvane_%s_fuzzer " "${fuzzers[@]}")
+$build_only && exit 0
 
 # The file fuzzer's seeds: the reference inputs and the corpus of broken files, each behind a byte
 # that picks the settings, so that the seeds spread over the choices.
