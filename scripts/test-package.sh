@@ -52,9 +52,9 @@ uri=$(sed -n 's/^set(CORVANE_LV2_URI "\(.*\)")$/\1/p' CMakeLists.txt)
 
 check "lv2ls finds $uri in /usr/lib/lv2" bash -c 'LV2_PATH=$2/usr/lib/lv2 lv2ls | grep -qxF "$1"' lv2ls "$uri" "$root"
 check "lv2_validate finds no error in ${lv2#"$root"}" bash -c 'cd "$1" && lv2_validate ./*.ttl 2>&1 | grep -q "^Found 0 errors"' lv2_validate "$lv2"
-# One preset file per preset of the bank, owned by the package.
+# One preset file per preset of the bank, owned by the package (the user's own follow the bank).
 check "the package installs one .vstpreset per preset in ${vst3_presets#"$root"}" bash -c \
-    'diff <("$2" presets | grep "^[^ ]" | sort) <(printf "%s\n" "${@:3}" | sed -n "s|^$1/\(.*\)\.vstpreset$|\1|p" | sort)' \
+    'diff <("$2" presets | sed "/^User presets/,\$d" | grep "^[^ ]" | sort) <(printf "%s\n" "${@:3}" | sed -n "s|^$1/\(.*\)\.vstpreset$|\1|p" | sort)' \
     diff "${vst3_presets#"$root"}" "$tree/bin/corvane-render" "${files[@]}"
 
 # The test host loads the VST3 from its bundle, the LV2 by its URI and the CLAP from its file, and
