@@ -1,7 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "Parameters.h"
-#include "PluginEditor.h"
+#include "window/PluginEditor.h"
 #include "StateRestore.h"
 
 #include <cmath>

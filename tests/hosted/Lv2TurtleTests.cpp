@@ -2,7 +2,7 @@
 // URI, range and default JUCE declares for it, and carries the symbol, unit or named choices the build
 // adds; the presets are exactly the factory bank.
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "ProcessorFixture.h"
 
 #include <lilv/lilv.h>

@@ -1,7 +1,7 @@
 // Writes the in-process reference that the test host compares every plug-in format against:
 // a test signal processed by the processor itself, with the settings that produced it.
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "PluginProcessor.h"
 #include "PresetState.h"
 #include "ReferenceFile.h"

@@ -2,7 +2,7 @@
 #include "HeapUsage.h"
 #include "MessageLoop.h"
 #include "Parameters.h"
-#include "PluginEditor.h"
+#include "window/PluginEditor.h"
 #include "PluginProcessor.h"
 
 #include <gtest/gtest.h>

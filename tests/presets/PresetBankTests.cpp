@@ -1,7 +1,7 @@
 // The factory bank: names every format can carry, and state blocks that set the table's values,
 // keep Oversample, and change nothing when cut short.
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "Parameters.h"
 #include "PresetState.h"
 #include "ProcessorFixture.h"

@@ -2,7 +2,7 @@
 // the factory files' format that loads back without touching Oversample, and every damaged file
 // or unusable folder refused with one reason while the processor stays as it was.
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "PresetState.h"
 #include "StateTestSupport.h"
 #include "presets/PresetName.h"

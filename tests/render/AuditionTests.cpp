@@ -6,7 +6,7 @@
 #include "ScratchFolder.h"
 
 #include "compare/AverageSpectrum.h"
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "loudness/LoudnessMeter.h"
 
 #include <sndfile.h>

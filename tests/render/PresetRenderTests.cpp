@@ -3,7 +3,7 @@
 // the user's own. A user preset is saved with --save-preset, rendered by name or as --state FILE,
 // and loses to a factory preset of the same name.
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "PresetState.h"
 #include "RenderTestSupport.h"
 #include "ScratchFolder.h"

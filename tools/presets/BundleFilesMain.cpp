@@ -3,7 +3,7 @@
 //   corvane-bundle-files vst3 DIR     write one .vstpreset per preset into DIR
 // A name the bank must not use, or a file not as expected, fails the build with one line.
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "GeneratedFile.h"
 #include "Lv2BundleTurtle.h"
 #include "PluginProcessor.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "audition/AuditionVersions.h"
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "files/OutputFormat.h"
 #include "files/RawNames.h"
 #include "settings/NamedPresets.h"

@@ -2,7 +2,7 @@
 
 #include "batch/BatchPlan.h"
 #include "terminal/Failures.h"
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "batch/JobSelection.h"
 #include "batch/Manifest.h"
 #include "files/OutputFolder.h"

@@ -1,7 +1,7 @@
 #include "batch/Manifest.h"
 
 #include "terminal/Failures.h"
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "files/OutputFormat.h"
 #include "files/RawNames.h"
 #include "settings/TypedValues.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 // What a factory preset does, measured on the plug-in's processor with Oversample off: on the demo
 // loop (synthesised, 44.1 kHz) the change of integrated loudness, true peak and peak-to-loudness

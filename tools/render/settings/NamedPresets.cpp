@@ -1,6 +1,6 @@
 #include "settings/NamedPresets.h"
 
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 #include "PresetState.h"
 #include "presets/PresetName.h"
 #include "terminal/Failures.h"

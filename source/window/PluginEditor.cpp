@@ -1,4 +1,4 @@
-#include "PluginEditor.h"
+#include "window/PluginEditor.h"
 
 #include "BinaryData.h"
 #include "Parameters.h"

@@ -1,4 +1,4 @@
-#include "FactoryPresets.h"
+#include "presets/FactoryPresets.h"
 
 // Chosen on the demo loop and a 1 kHz tone with `corvane-render presets`, which prints what each
 // one does to loudness, true peak, peak-to-loudness ratio and distortion.
