@@ -1,61 +1,91 @@
 #include "window/PluginEditor.h"
 
-#include "BinaryData.h"
-#include "Parameters.h"
+#include "window/WindowLayout.h"
+#include "window/WindowScale.h"
 
-HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& audioProcessor)
-    : juce::AudioProcessorEditor (audioProcessor),
-      valueTreeState (audioProcessor.valueTreeState)
+using namespace WindowLayout;
+
+HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit),
+      audioProcessor (processorToEdit),
+      presetBar (processorToEdit),
+      oversamplingNote (processorToEdit.valueTreeState),
+      compareBar (processorToEdit),
+      face (processorToEdit.valueTreeState),
+      meters (processorToEdit),
+      openingScale (WindowScale::remembered())
 {
-    inputAttachment      = addKnob (inputSlider, inputID);
-    driveAttachment      = addKnob (driveSlider, driveID);
-    textureAttachment    = addKnob (textureSlider, textureID);
-    colorAttachment      = addKnob (colorSlider, colorID);
-    oversampleAttachment = addKnob (oversampleSlider, oversampleID);
-    mixAttachment        = addKnob (mixSlider, mixID);
-    outputAttachment     = addKnob (outputSlider, outputID);
+    // Left to right, top to bottom: the order Tab follows.
+    content.addAndMakeVisible (presetBar);
+    content.addAndMakeVisible (oversamplingNote);
+    content.addAndMakeVisible (compareBar);
+    content.addAndMakeVisible (sizeMenu);
+    content.addAndMakeVisible (face);
+    content.addAndMakeVisible (meters);
 
-    // The discs are in the artwork: the knobs draw only their white thumb dot.
-    auto& defaults = getLookAndFeel();
-    defaults.setColour (juce::Slider::thumbColourId, juce::Colours::white);
-    defaults.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::transparentWhite);
-    defaults.setColour (juce::Slider::rotarySliderFillColourId, juce::Colours::transparentWhite);
+    int x = 0;
+    const auto placeInBar = [&x] (juce::Component& part, int partWidth)
+    {
+        part.setBounds (x, 0, partWidth, barHeight);
+        x += partWidth;
+    };
+    placeInBar (presetBar, presetBarWidth);
+    placeInBar (oversamplingNote, noteWidth);
+    placeInBar (compareBar, compareBarWidth);
+    placeInBar (sizeMenu, sizeMenuWidth);
+    sizeMenu.setBounds (sizeMenu.getBounds().reduced (6, 8));
+    face.setTopLeftPosition (0, barHeight);
+    meters.setBounds (faceWidth, barHeight, meterWidth, faceHeight);
+    content.setSize (width, height);
+    addAndMakeVisible (content);
 
-    // Last, so that resized() finds every knob built.
-    setSize (800, 400);
+    sizeMenu.onScaleChosen = [this] (float chosen) { setScale (chosen); };
+
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setWantsKeyboardFocus (true);
+
+    // Hosts and the standalone window resize through the constrainer: the aspect stays the face's.
+    setResizable (true, true);
+    setResizeLimits (juce::roundToInt (width * smallestScale), juce::roundToInt (height * smallestScale),
+                     juce::roundToInt (width * largestScale), juce::roundToInt (height * largestScale));
+    getConstrainer()->setFixedAspectRatio (static_cast<double> (width) / height);
+
+    // Last, so that resized() finds every part built.
+    setScale (openingScale);
 }
 
-HalvekAudioProcessorEditor::~HalvekAudioProcessorEditor() = default;
-
-std::unique_ptr<HalvekAudioProcessorEditor::Attachment> HalvekAudioProcessorEditor::addKnob (juce::Slider& slider,
-                                                                                             const juce::String& parameterID)
+HalvekAudioProcessorEditor::~HalvekAudioProcessorEditor()
 {
-    slider.setSliderStyle (juce::Slider::RotaryVerticalDrag);
-    slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, slider.getTextBoxWidth(), slider.getTextBoxHeight());
-
-    if (const juce::String suffix { parameterFacts (parameterID).unit }; suffix.isNotEmpty())
-        slider.setTextValueSuffix (suffix);
-
-    addAndMakeVisible (slider);
-
-    // The attachment copies the parameter's range and value, so the first text already carries the suffix.
-    return std::make_unique<Attachment> (valueTreeState, parameterID, slider);
+    if (currentScale != openingScale)
+        WindowScale::remember (currentScale);
 }
 
-void HalvekAudioProcessorEditor::paint (juce::Graphics& g)
+void HalvekAudioProcessorEditor::setScale (float newScale)
 {
-    g.drawImage (juce::ImageCache::getFromMemory (BinaryData::artwork_png, BinaryData::artwork_pngSize),
-                 getLocalBounds().toFloat());
+    newScale = WindowScale::sanitised (newScale);
+    setSize (juce::roundToInt (width * newScale), juce::roundToInt (height * newScale));
 }
 
 void HalvekAudioProcessorEditor::resized()
 {
-    // Fixed positions: each knob's centre sits on its disc in the artwork.
-    inputSlider.setBounds (79, 82, 174, 174);
-    driveSlider.setBounds (548, 82, 174, 174);
-    textureSlider.setBounds (121, 292, 80, 80);
-    colorSlider.setBounds (241, 292, 80, 80);
-    oversampleSlider.setBounds (360, 292, 80, 80);
-    mixSlider.setBounds (480, 292, 80, 80);
-    outputSlider.setBounds (599, 292, 80, 80);
+    // The width decides: the constrainer keeps the height in proportion, to within rounding.
+    currentScale = juce::jlimit (smallestScale, largestScale, static_cast<float> (getWidth()) / width);
+    content.setTransform (juce::AffineTransform::scale (currentScale));
+    sizeMenu.show (currentScale);
+}
+
+bool HalvekAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    // The command key is Ctrl, or Cmd on macOS. Text boxes being edited keep these keys for their own text.
+    using Mods = juce::ModifierKeys;
+    auto& history = audioProcessor.editHistory;
+
+    if (key == juce::KeyPress ('z', Mods::commandModifier, 0))
+        return history.undo() || true;
+
+    if (key == juce::KeyPress ('z', Mods::commandModifier | Mods::shiftModifier, 0)
+        || key == juce::KeyPress ('y', Mods::commandModifier, 0))
+        return history.redo() || true;
+
+    return false;
 }

@@ -1,34 +1,54 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "window/CompareBar.h"
+#include "window/FacePanel.h"
+#include "window/MeterStrip.h"
+#include "window/OversamplingNote.h"
+#include "window/PresetBar.h"
+#include "window/SizeMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <memory>
-
-// Seven knobs over one painted face; every value lives in the processor's parameters.
+// The plug-in's window: a bar of presets, A/B and undo over the painted face, meters beside it,
+// the whole scaled together from 75 % to 200 % (by the corner, the size menu or the host). The
+// values live in the processor's parameters; the window holds none of its own.
 class HalvekAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
     explicit HalvekAudioProcessorEditor (HalvekAudioProcessor&);
     ~HalvekAudioProcessorEditor() override;
 
-    void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    // The size in use as a scale of the window at 100 %.
+    float scale() const noexcept { return currentScale; }
+    void setScale (float);
+
+    FacePanel& getFace() noexcept { return face; }
+    PresetBar& getPresetBar() noexcept { return presetBar; }
+    CompareBar& getCompareBar() noexcept { return compareBar; }
+    MeterStrip& getMeters() noexcept { return meters; }
+    SizeMenu& getSizeMenu() noexcept { return sizeMenu; }
+    OversamplingNote& getOversamplingNote() noexcept { return oversamplingNote; }
 
 private:
-    using Attachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    HalvekAudioProcessor& audioProcessor;
 
-    // The knob of a parameter, its text box carrying the parameter's unit.
-    std::unique_ptr<Attachment> addKnob (juce::Slider&, const juce::String& parameterID);
+    // Every part at its size at 100 %; the editor scales this one component.
+    juce::Component content;
+    PresetBar presetBar;
+    OversamplingNote oversamplingNote;
+    CompareBar compareBar;
+    SizeMenu sizeMenu;
+    FacePanel face;
+    MeterStrip meters;
 
-    juce::Slider inputSlider, driveSlider, textureSlider, colorSlider, oversampleSlider, mixSlider, outputSlider;
+    juce::TooltipWindow tooltips { this };
 
-    // Declared after the sliders, so each attachment is destroyed before the slider it holds on to.
-    std::unique_ptr<Attachment> inputAttachment, driveAttachment, textureAttachment, colorAttachment,
-                                oversampleAttachment, mixAttachment, outputAttachment;
-
-    juce::AudioProcessorValueTreeState& valueTreeState;
+    float currentScale = 1.0f;
+    const float openingScale;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvekAudioProcessorEditor)
 };

@@ -166,11 +166,11 @@ namespace Lv2BundleTurtle
         // An empty mailbox, which hosts show as a file of the bundle.
         amend (bundle.getChildFile ("dsp.ttl"), { { "\t\tfoaf:mbox <> ;\n", "" } }, parameterAdditions (processor, pluginUri));
 
-        // ui:noUserResize is a feature, not extension data; opts:interface is extension data, not a
-        // feature. Both stay where they belong.
+        // ui:noUserResize is a feature (and the window resizes), not extension data; opts:interface is
+        // extension data, not a feature. Each stays where it belongs.
         amend (bundle.getChildFile ("ui.ttl"),
                { { "\t\topts:interface ,\n\t\tui:noUserResize ,\n\t\tui:resize ;", "\t\topts:interface ,\n\t\tui:resize ;" },
-                 { "\t\tui:noUserResize ,\n\t\topts:interface ,\n\t\topts:options ;", "\t\tui:noUserResize ,\n\t\topts:options ;" } },
+                 { "\t\tui:resize ,\n\t\topts:interface ,\n\t\topts:options ;", "\t\tui:resize ,\n\t\topts:options ;" } },
                {});
 
         // JUCE lists the one program as a preset "Untitled"; the bank takes its place.

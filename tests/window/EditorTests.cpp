@@ -49,9 +49,14 @@ namespace
     class EditorTest : public ::testing::Test
     {
     protected:
+        FacePanel& face()
+        {
+            return dynamic_cast<HalvekAudioProcessorEditor&> (*editor).getFace();
+        }
+
         juce::Slider& slider (size_t index)
         {
-            auto* s = dynamic_cast<juce::Slider*> (editor->getChildComponent (static_cast<int> (index)));
+            auto* s = dynamic_cast<juce::Slider*> (face().getChildComponent (static_cast<int> (index)));
             EXPECT_NE (s, nullptr);
             return *s;
         }
@@ -87,9 +92,10 @@ namespace
             test::runPendingMessages();
         }
 
+        // The face alone, as it paints at 100 %.
         juce::Image snapshot()
         {
-            return editor->createComponentSnapshot (editor->getLocalBounds());
+            return face().createComponentSnapshot (face().getLocalBounds());
         }
 
         juce::ScopedJuceInitialiser_GUI gui;
@@ -97,15 +103,23 @@ namespace
         std::unique_ptr<juce::AudioProcessorEditor> editor { processor.createEditorIfNeeded() };
     };
 
-    TEST_F (EditorTest, IsAFixedWindowOfEightHundredByFourHundred)
+    // At 100 % the face is today's 800 x 400 window, pixel for pixel, under the bar.
+    TEST_F (EditorTest, TheFaceIsEightHundredByFourHundredUnderTheBarAtOneHundredPercent)
     {
-        EXPECT_NE (dynamic_cast<HalvekAudioProcessorEditor*> (editor.get()), nullptr);
-        EXPECT_FALSE (editor->isResizable());
-        EXPECT_EQ (editor->getNumChildComponents(), 7);
+        ASSERT_NE (dynamic_cast<HalvekAudioProcessorEditor*> (editor.get()), nullptr);
+        EXPECT_EQ (face().getNumChildComponents(), 7);
+        EXPECT_EQ (editor->getLocalArea (&face(), face().getLocalBounds()), juce::Rectangle<int> (0, 40, 800, 400));
 
-        const auto image = snapshot();
-        EXPECT_EQ (image.getWidth(), 800);
-        EXPECT_EQ (image.getHeight(), 400);
+        const auto faceAlone = snapshot();
+        ASSERT_EQ (faceAlone.getBounds(), juce::Rectangle<int> (800, 400));
+        const auto inWindow = editor->createComponentSnapshot ({ 0, 40, 800, 400 });
+        int differing = 0;
+
+        for (int y = 0; y < 400; ++y)
+            for (int x = 0; x < 800; ++x)
+                differing += faceAlone.getPixelAt (x, y) != inWindow.getPixelAt (x, y);
+
+        EXPECT_EQ (differing, 0);
     }
 
     // At both ends of its travel and at its default, each knob's white dot stays inside its disc,

@@ -1,0 +1,6 @@
+#include "window/CompareBar.h"
+
+CompareBar::CompareBar (HalvekAudioProcessor& audioProcessor)
+    : processor (audioProcessor)
+{
+}

@@ -1,0 +1,6 @@
+#include "window/MeterStrip.h"
+
+MeterStrip::MeterStrip (HalvekAudioProcessor& audioProcessor)
+    : processor (audioProcessor)
+{
+}

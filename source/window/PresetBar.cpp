@@ -1,0 +1,6 @@
+#include "window/PresetBar.h"
+
+PresetBar::PresetBar (HalvekAudioProcessor& audioProcessor)
+    : processor (audioProcessor)
+{
+}
