@@ -69,6 +69,19 @@ public:
     // The audio as it enters and as it leaves, bypassed or not, for the window's timer to read.
     LevelMeter inputMeter, outputMeter;
 
+    // The preset the window loaded or saved last, kept here so that it outlives the window. Not
+    // part of the saved state: a session reopens with none. Message thread only.
+    struct PresetInUse
+    {
+        enum class Kind { none, factory, user };
+
+        Kind kind = Kind::none;
+        juce::String name;
+        EditHistory::Settings settings {}; // as the preset left them; unused for none
+    };
+
+    PresetInUse presetInUse;
+
 private:
     int currentChoice() const;
     juce::dsp::AudioBlock<float> playableChannels (juce::AudioBuffer<float>&);

@@ -8,6 +8,7 @@
 #include "presets/PresetName.h"
 #include "presets/UserPresets.h"
 #include "presets/VstPresetFile.h"
+#include "PresetFileSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,19 +74,6 @@ namespace
        #else
         return ::geteuid() == 0;
        #endif
-    }
-
-    // A preset file whose state block holds this text, framed as the plug-in frames it.
-    juce::MemoryBlock withState (const juce::String& xml)
-    {
-        juce::MemoryBlock state;
-        juce::MemoryOutputStream out (state, false);
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (xml.getNumBytesAsUTF8()));
-        out << xml;
-        out.writeByte (0);
-        out.flush();
-        return vstPresetFile (vst3ComponentClassId(), state);
     }
 
     void putInt64 (juce::MemoryBlock& block, size_t offset, juce::int64 value)
@@ -205,10 +193,10 @@ TEST_F (UserPresetFolder, DamagedOrHostileFilesAreRefusedWithOneReasonAndChangeN
         { "outside the file", changed ([&] (auto& b) { putInt64 (b, size - 8, 0); }) },
         { "wrapper data", changed ([&] (auto& b) { putInt64 (b, size - 28 - 15 - 8, 1 << 20); }) },
         { "no state block", changed ([] (auto& b) { b[48] = 'X'; }) },
-        { "no state block", withState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OTHERPLUGIN/>") },
-        { "no state block", withState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"drive\"") },
+        { "no state block", presetFileWithState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <OTHERPLUGIN/>") },
+        { "no state block", presetFileWithState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"drive\"") },
         { "plug-in's checks",
-          withState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"drive\" value=\"3\" value=\"9\"/></PARAMETERS>") },
+          presetFileWithState ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"drive\" value=\"3\" value=\"9\"/></PARAMETERS>") },
     };
 
     for (const auto& [reason, bytes] : rows)
@@ -250,7 +238,7 @@ TEST_F (UserPresetFolder, TextBetweenTheElementsIsDroppedAsTheRestoreDropsIt)
                              + juce::String::repeatedString ("x", 80) + "\" value=\"6.0\"/></PARAMETERS>";
     const auto file = presets.getChildFile ("Text.vstpreset");
     ASSERT_TRUE (presets.createDirectory());
-    const auto bytes = withState (xml);
+    const auto bytes = presetFileWithState (xml);
     ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
 
     HalvekAudioProcessor processor;
