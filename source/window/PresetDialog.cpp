@@ -17,6 +17,9 @@ PresetDialog::Window::Window (const juce::String& title, const juce::String& mes
     setDescription (message);
     setWantsKeyboardFocus (true);
 
+    // Tab goes round the dialog's own controls while it is open.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+
     if (nameFieldText)
     {
         field = std::make_unique<juce::TextEditor> ("Preset name");

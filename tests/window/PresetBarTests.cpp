@@ -531,8 +531,10 @@ namespace
           Shown::inTheMenu, "only the first 1000 by name are listed." },
         { "UnreadableFolder", [] (auto& f) { f.createDirectory(); std::filesystem::permissions (f.getFullPathName().toStdString(), std::filesystem::perms::none); },
           Shown::inTheMenu, "Cannot read the user preset folder", true },
-        { "ReadOnlyFolder", [] (auto& f) { f.createDirectory(); f.setReadOnly (true, false); }, Shown::onSaving, "cannot write the preset", true },
+        { "ReadOnlyFolder", [] (auto& f) { f.createDirectory(); f.setReadOnly (true, false); }, Shown::onSaving, "Cannot write the preset", true },
     };
+
+    void PrintTo (const BadInput& row, std::ostream* out) { *out << row.label; }
 
     class PresetBarBadInput : public PresetBarTest, public ::testing::WithParamInterface<BadInput> {};
 
