@@ -66,6 +66,12 @@ void HalvekAudioProcessorEditor::setScale (float newScale)
     setSize (juce::roundToInt (width * newScale), juce::roundToInt (height * newScale));
 }
 
+void HalvekAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The navy of the face's top edge, behind the bar and the meters.
+    g.fillAll (juce::Colour (0xff000d16));
+}
+
 void HalvekAudioProcessorEditor::resized()
 {
     // The width decides: the constrainer keeps the height in proportion, to within rounding.

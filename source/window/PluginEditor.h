@@ -19,6 +19,7 @@ public:
     explicit HalvekAudioProcessorEditor (HalvekAudioProcessor&);
     ~HalvekAudioProcessorEditor() override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
