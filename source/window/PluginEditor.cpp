@@ -13,7 +13,7 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& pr
       compareBar (processorToEdit),
       face (processorToEdit.valueTreeState),
       meters (processorToEdit),
-      openingScale (WindowScale::remembered())
+      rememberedScale (WindowScale::remembered())
 {
     // Left to right, top to bottom: the order Tab follows.
     content.addAndMakeVisible (presetBar);
@@ -51,13 +51,22 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& pr
     getConstrainer()->setFixedAspectRatio (static_cast<double> (width) / height);
 
     // Last, so that resized() finds every part built.
-    setScale (openingScale);
+    setScale (rememberedScale);
 }
 
 HalvekAudioProcessorEditor::~HalvekAudioProcessorEditor()
 {
-    if (currentScale != openingScale)
-        WindowScale::remember (currentScale);
+    if (isTimerRunning())
+        timerCallback();
+}
+
+// Once a drag has come to rest, so the file is written once rather than at every step, and is
+// written even if the host later ends without closing the window.
+void HalvekAudioProcessorEditor::timerCallback()
+{
+    stopTimer();
+    WindowScale::remember (currentScale);
+    rememberedScale = currentScale;
 }
 
 void HalvekAudioProcessorEditor::setScale (float newScale)
@@ -78,6 +87,9 @@ void HalvekAudioProcessorEditor::resized()
     currentScale = juce::jlimit (smallestScale, largestScale, static_cast<float> (getWidth()) / width);
     content.setTransform (juce::AffineTransform::scale (currentScale));
     sizeMenu.show (currentScale);
+
+    if (currentScale != rememberedScale)
+        startTimer (500);
 }
 
 bool HalvekAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

@@ -13,7 +13,8 @@
 // The plug-in's window: a bar of presets, A/B and undo over the painted face, meters beside it,
 // the whole scaled together from 75 % to 200 % (by the corner, the size menu or the host). The
 // values live in the processor's parameters; the window holds none of its own.
-class HalvekAudioProcessorEditor : public juce::AudioProcessorEditor
+class HalvekAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private juce::Timer
 {
 public:
     explicit HalvekAudioProcessorEditor (HalvekAudioProcessor&);
@@ -35,6 +36,8 @@ public:
     OversamplingNote& getOversamplingNote() noexcept { return oversamplingNote; }
 
 private:
+    void timerCallback() override;
+
     HalvekAudioProcessor& audioProcessor;
 
     // Every part at its size at 100 %; the editor scales this one component.
@@ -49,7 +52,7 @@ private:
     juce::TooltipWindow tooltips { this };
 
     float currentScale = 1.0f;
-    const float openingScale;
+    float rememberedScale;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvekAudioProcessorEditor)
 };

@@ -87,9 +87,9 @@ namespace
                 EXPECT_LE (inWindow (window, *knob).toFloat().getCentre().getDistanceFrom (expected.getCentre()), 1.0f);
             }
 
-            // Resampling differs by under two steps on average; a face drawn at the wrong scale or
-            // place differs by tens.
-            EXPECT_LT (faceDifference (window), 2.0);
+            // The same resampling gives the same pixels, to well under a step; a face drawn at the
+            // wrong scale or place differs by tens.
+            EXPECT_LT (faceDifference (window), 1.0);
         }
     }
 
