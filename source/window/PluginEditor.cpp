@@ -45,10 +45,8 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& pr
     setWantsKeyboardFocus (true);
 
     // Hosts and the standalone window resize through the constrainer: the aspect stays the face's.
+    setConstrainer (&aspectConstrainer);
     setResizable (true, true);
-    setResizeLimits (juce::roundToInt (width * smallestScale), juce::roundToInt (height * smallestScale),
-                     juce::roundToInt (width * largestScale), juce::roundToInt (height * largestScale));
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (width) / height);
 
     // Last, so that resized() finds every part built.
     setScale (rememberedScale);
@@ -69,6 +67,41 @@ void HalvekAudioProcessorEditor::timerCallback()
     rememberedScale = currentScale;
 }
 
+HalvekAudioProcessorEditor::AspectConstrainer::AspectConstrainer()
+{
+    // Read by hosts that ask for the limits and the aspect rather than calling checkBounds.
+    setSizeLimits (juce::roundToInt (width * smallestScale), juce::roundToInt (height * smallestScale),
+                   juce::roundToInt (width * largestScale), juce::roundToInt (height * largestScale));
+    setFixedAspectRatio (static_cast<double> (width) / height);
+}
+
+void HalvekAudioProcessorEditor::AspectConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>&,
+                                                                 const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right)
+{
+    // One edge dragged decides alone; a corner, or a size offered whole, gives the largest window
+    // that fits in the rectangle, and never more than the space there is.
+    const auto across = bounds.getWidth() / static_cast<double> (width), down = bounds.getHeight() / static_cast<double> (height);
+    const auto horizontal = left || right, vertical = top || bottom;
+    auto fitting = horizontal && ! vertical ? across : vertical && ! horizontal ? down : juce::jmin (across, down);
+
+    if (! limits.isEmpty())
+        fitting = juce::jmin (fitting, limits.getWidth() / static_cast<double> (width), limits.getHeight() / static_cast<double> (height));
+
+    fitting = juce::jlimit (static_cast<double> (smallestScale), static_cast<double> (largestScale), fitting);
+    const auto newWidth = juce::roundToInt (width * fitting), newHeight = juce::roundToInt (height * fitting);
+
+    // The edges not being dragged stay where they are.
+    if (left)
+        bounds.setLeft (bounds.getRight() - newWidth);
+    else
+        bounds.setWidth (newWidth);
+
+    if (top)
+        bounds.setTop (bounds.getBottom() - newHeight);
+    else
+        bounds.setHeight (newHeight);
+}
+
 void HalvekAudioProcessorEditor::setScale (float newScale)
 {
     newScale = WindowScale::sanitised (newScale);
@@ -83,8 +116,10 @@ void HalvekAudioProcessorEditor::paint (juce::Graphics& g)
 
 void HalvekAudioProcessorEditor::resized()
 {
-    // The width decides: the constrainer keeps the height in proportion, to within rounding.
-    currentScale = juce::jlimit (smallestScale, largestScale, static_cast<float> (getWidth()) / width);
+    // The constrainer keeps the aspect, to within rounding; a size forced on the window anyway
+    // leaves a margin rather than cropping it.
+    currentScale = juce::jlimit (smallestScale, largestScale,
+                                 juce::jmin (static_cast<float> (getWidth()) / width, static_cast<float> (getHeight()) / height));
     content.setTransform (juce::AffineTransform::scale (currentScale));
     sizeMenu.show (currentScale);
 

@@ -36,6 +36,16 @@ public:
     OversamplingNote& getOversamplingNote() noexcept { return oversamplingNote; }
 
 private:
+    // The aspect of the window at 100 %, within the scale limits. A size offered by a host or a
+    // corner becomes the largest window that fits in it, so a host that keeps its own size never
+    // crops the window.
+    struct AspectConstrainer : juce::ComponentBoundsConstrainer
+    {
+        AspectConstrainer();
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                          bool top, bool left, bool bottom, bool right) override;
+    };
+
     void timerCallback() override;
 
     HalvekAudioProcessor& audioProcessor;
@@ -50,6 +60,7 @@ private:
     MeterStrip meters;
 
     juce::TooltipWindow tooltips { this };
+    AspectConstrainer aspectConstrainer;
 
     float currentScale = 1.0f;
     float rememberedScale;

@@ -93,6 +93,7 @@ namespace
         }
     }
 
+    // The corner, and hosts through the VST3's size check, go through the constrainer.
     TEST_F (WindowScaleTest, TheCornerKeepsTheAspectWithinTheLimits)
     {
         auto* constrainer = editor->getConstrainer();
@@ -106,9 +107,11 @@ namespace
         };
 
         const Case cases[] {
-            { 1296, 300, 1.5f },  // a wide drag: the width leads, the height follows
-            { 100, 100, 0.75f },  // below the smallest
-            { 4000, 2000, 2.0f }, // beyond the largest
+            { 1296, 660, 1.5f },   // the aspect itself
+            { 1728, 700, 1.59f },  // a wide drag: the largest window that fits
+            { 1000, 2000, 1.16f }, // a tall one
+            { 100, 100, 0.75f },   // below the smallest
+            { 4000, 2000, 2.0f },  // beyond the largest
         };
 
         for (const auto& c : cases)
