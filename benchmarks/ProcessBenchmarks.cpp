@@ -9,6 +9,7 @@
 #include "LilvPeer.h"
 #include "Parameters.h"
 #include "PinkNoise.h"
+#include "meters/LevelMeter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +146,20 @@ namespace
         });
     }
 
+    // The input and output meters alone, fed as processBlock feeds them at every block.
+    void metersBenchmark (benchmark::State& state)
+    {
+        LevelMeter input, output;
+        input.prepare (sampleRate);
+        output.prepare (sampleRate);
+
+        run (state, [&] (juce::AudioBuffer<float>& buffer)
+        {
+            input.process (buffer.getArrayOfReadPointers(), numChannels, blockSize);
+            output.process (buffer.getArrayOfReadPointers(), numChannels, blockSize);
+        });
+    }
+
     void baselineBenchmark (benchmark::State& state, int colour, int oversampling)
     {
         BaselineSaturator baseline;
@@ -191,6 +206,7 @@ namespace
     const juce::String calfName ("calf-saturator");
     const juce::String glidingName ("plugin-gliding/R/2x");
     const juce::String switchingName ("plugin-switching-colour/R/2x");
+    const juce::String metersName ("meters");
     juce::String oversamplerName (int oversampling)              { return "oversampler/" + oversamplingNames()[oversampling]; }
 
     void registerBenchmarks()
@@ -211,6 +227,7 @@ namespace
         benchmark::RegisterBenchmark (calfName.toRawUTF8(), calfBenchmark);
         benchmark::RegisterBenchmark (glidingName.toRawUTF8(), movingBenchmark, Moving::gains);
         benchmark::RegisterBenchmark (switchingName.toRawUTF8(), movingBenchmark, Moving::colour);
+        benchmark::RegisterBenchmark (metersName.toRawUTF8(), metersBenchmark);
     }
 
     struct Cost
@@ -270,16 +287,27 @@ namespace
         return juce::String (cost->nanosecondsPerFrame, 1) + " ns (" + juce::String (juce::roundToInt (cost->realtimeFactor)) + "x)";
     }
 
+    // The meters cost well under a nanosecond a frame: in hundredths, and as a share of "R" at 2x.
+    juce::String metersCell (const std::optional<Cost>& meters, const std::optional<Cost>& plugin)
+    {
+        if (! meters || ! plugin)
+            return "-";
+
+        return juce::String (meters->nanosecondsPerFrame, 2) + " ns, " + juce::String (juce::roundToInt (meters->nanosecondsPerFrame * blockSize))
+               + " ns a block of " + juce::String (blockSize) + ", " + juce::String (100.0 * meters->nanosecondsPerFrame / plugin->nanosecondsPerFrame, 1)
+               + " % of \"R\" at 2x";
+    }
+
     juce::String targetRow (const juce::String& what, std::optional<Cost> numerator, std::optional<Cost> denominator,
-                            double goal, bool atLeast)
+                            double goal, bool atLeast, int decimals = 2)
     {
         if (! numerator || ! denominator)
             return "| " + what + " | - | " + "- | not measured |\n";
 
         const auto ratio = numerator->nanosecondsPerFrame / denominator->nanosecondsPerFrame;
         const auto met = atLeast ? ratio >= goal : ratio <= goal;
-        return "| " + what + " | " + juce::String (ratio, 2) + "x | " + (atLeast ? "at least " : "at most ")
-               + juce::String (goal, 2) + "x | " + (met ? "yes" : "NO") + " |\n";
+        return "| " + what + " | " + juce::String (ratio, decimals) + "x | " + (atLeast ? "at least " : "at most ")
+               + juce::String (goal, decimals) + "x | " + (met ? "yes" : "NO") + " |\n";
     }
 
     juce::String makeTable (const MedianCollector& results)
@@ -309,6 +337,8 @@ namespace
               << cell (results.median (pluginName (1, 1))) << "): the five gains gliding all the time "
               << cell (results.median (glidingName)) << ", the colour switching between \"R\" and \"S\" (a crossfade through "
               << "most of each block) " << cell (results.median (switchingName)) << ".\n"
+              << "\nThe input and output meters alone, as processBlock feeds them at every block (their cost is inside every "
+              << "plug-in figure): " << metersCell (results.median (metersName), results.median (pluginName (1, 1))) << ".\n"
               << "\n| Target | Measured | Goal | Met |\n|---|---:|---:|---|\n"
               << targetRow ("\"R\" at 2x: plug-in / Calf Saturator", results.median (pluginName (1, 1)), calf, 0.5, false)
               << targetRow ("\"R\" at 2x: plug-in / Calf Saturator (stretch)", results.median (pluginName (1, 1)), calf, 0.3, false)
@@ -316,7 +346,8 @@ namespace
               << targetRow ("\"N\" at 16x: plug-in / JUCE oversampler alone", results.median (pluginName (0, 4)), results.median (oversamplerName (4)), 0.75, false)
               << targetRow ("\"R\" at OFF: JUCE chain / plug-in", results.median (juceChainName (1, 0)), results.median (pluginName (1, 0)), 3.0, true)
               << targetRow ("\"N\" at OFF: baseline / plug-in", results.median (baselineName (0, 0)), results.median (pluginName (0, 0)), 5.0, true)
-              << targetRow ("\"R\" at 2x: baseline / plug-in", results.median (baselineName (1, 1)), results.median (pluginName (1, 1)), 2.0, true);
+              << targetRow ("\"R\" at 2x: baseline / plug-in", results.median (baselineName (1, 1)), results.median (pluginName (1, 1)), 2.0, true)
+              << targetRow ("\"R\" at 2x: the meters / plug-in", results.median (metersName), results.median (pluginName (1, 1)), 0.02, false, 3);
         return table;
     }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the plug-in, lane, renderer and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# Builds the plug-in, window, lane, renderer and host tests with AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # threads tests with ThreadSanitizer, and runs them: the tests labelled asan and tsan (cmake/CorvaneTests.cmake).
 # Each build holds only what it runs.
 set -euo pipefail
@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 # The programs that hold those tests. The renderer's tests run the instrumented renderer on broken
 # files and odd paths.
-asan_programs=(corvane_plugin_tests corvane_lanes_tests corvane_preset_tests corvane-render-tests corvane-loudness-tests corvane_clap_tests)
+asan_programs=(corvane_plugin_tests corvane_window_tests corvane_lanes_tests corvane_preset_tests corvane-render-tests corvane-loudness-tests corvane_clap_tests)
 tsan_programs=(corvane_plugin_tests)
 
 # Line tables are all that a sanitizer's report reads (every frame's file and line, inlined ones too);

@@ -13,7 +13,7 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& pr
       compareBar (processorToEdit),
       face (processorToEdit.valueTreeState),
       meters (processorToEdit),
-      openingScale (WindowScale::remembered())
+      rememberedScale (WindowScale::remembered())
 {
     // Left to right, top to bottom: the order Tab follows.
     content.addAndMakeVisible (presetBar);
@@ -45,19 +45,61 @@ HalvekAudioProcessorEditor::HalvekAudioProcessorEditor (HalvekAudioProcessor& pr
     setWantsKeyboardFocus (true);
 
     // Hosts and the standalone window resize through the constrainer: the aspect stays the face's.
+    setConstrainer (&aspectConstrainer);
     setResizable (true, true);
-    setResizeLimits (juce::roundToInt (width * smallestScale), juce::roundToInt (height * smallestScale),
-                     juce::roundToInt (width * largestScale), juce::roundToInt (height * largestScale));
-    getConstrainer()->setFixedAspectRatio (static_cast<double> (width) / height);
 
     // Last, so that resized() finds every part built.
-    setScale (openingScale);
+    setScale (rememberedScale);
 }
 
 HalvekAudioProcessorEditor::~HalvekAudioProcessorEditor()
 {
-    if (currentScale != openingScale)
-        WindowScale::remember (currentScale);
+    if (isTimerRunning())
+        timerCallback();
+}
+
+// Once a drag has come to rest, so the file is written once rather than at every step, and is
+// written even if the host later ends without closing the window.
+void HalvekAudioProcessorEditor::timerCallback()
+{
+    stopTimer();
+    WindowScale::remember (currentScale);
+    rememberedScale = currentScale;
+}
+
+HalvekAudioProcessorEditor::AspectConstrainer::AspectConstrainer()
+{
+    // Read by hosts that ask for the limits and the aspect rather than calling checkBounds.
+    setSizeLimits (juce::roundToInt (width * smallestScale), juce::roundToInt (height * smallestScale),
+                   juce::roundToInt (width * largestScale), juce::roundToInt (height * largestScale));
+    setFixedAspectRatio (static_cast<double> (width) / height);
+}
+
+void HalvekAudioProcessorEditor::AspectConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>&,
+                                                                 const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right)
+{
+    // One edge dragged decides alone; a corner, or a size offered whole, gives the largest window
+    // that fits in the rectangle, and never more than the space there is.
+    const auto across = bounds.getWidth() / static_cast<double> (width), down = bounds.getHeight() / static_cast<double> (height);
+    const auto horizontal = left || right, vertical = top || bottom;
+    auto fitting = horizontal && ! vertical ? across : vertical && ! horizontal ? down : juce::jmin (across, down);
+
+    if (! limits.isEmpty())
+        fitting = juce::jmin (fitting, limits.getWidth() / static_cast<double> (width), limits.getHeight() / static_cast<double> (height));
+
+    fitting = juce::jlimit (static_cast<double> (smallestScale), static_cast<double> (largestScale), fitting);
+    const auto newWidth = juce::roundToInt (width * fitting), newHeight = juce::roundToInt (height * fitting);
+
+    // The edges not being dragged stay where they are.
+    if (left)
+        bounds.setLeft (bounds.getRight() - newWidth);
+    else
+        bounds.setWidth (newWidth);
+
+    if (top)
+        bounds.setTop (bounds.getBottom() - newHeight);
+    else
+        bounds.setHeight (newHeight);
 }
 
 void HalvekAudioProcessorEditor::setScale (float newScale)
@@ -66,12 +108,23 @@ void HalvekAudioProcessorEditor::setScale (float newScale)
     setSize (juce::roundToInt (width * newScale), juce::roundToInt (height * newScale));
 }
 
+void HalvekAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The navy of the face's top edge, behind the bar and the meters.
+    g.fillAll (juce::Colour (0xff000d16));
+}
+
 void HalvekAudioProcessorEditor::resized()
 {
-    // The width decides: the constrainer keeps the height in proportion, to within rounding.
-    currentScale = juce::jlimit (smallestScale, largestScale, static_cast<float> (getWidth()) / width);
+    // The constrainer keeps the aspect, to within rounding; a size forced on the window anyway
+    // leaves a margin rather than cropping it.
+    currentScale = juce::jlimit (smallestScale, largestScale,
+                                 juce::jmin (static_cast<float> (getWidth()) / width, static_cast<float> (getHeight()) / height));
     content.setTransform (juce::AffineTransform::scale (currentScale));
     sizeMenu.show (currentScale);
+
+    if (currentScale != rememberedScale)
+        startTimer (500);
 }
 
 bool HalvekAudioProcessorEditor::keyPressed (const juce::KeyPress& key)

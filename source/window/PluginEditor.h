@@ -13,12 +13,14 @@
 // The plug-in's window: a bar of presets, A/B and undo over the painted face, meters beside it,
 // the whole scaled together from 75 % to 200 % (by the corner, the size menu or the host). The
 // values live in the processor's parameters; the window holds none of its own.
-class HalvekAudioProcessorEditor : public juce::AudioProcessorEditor
+class HalvekAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                   private juce::Timer
 {
 public:
     explicit HalvekAudioProcessorEditor (HalvekAudioProcessor&);
     ~HalvekAudioProcessorEditor() override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress&) override;
 
@@ -34,6 +36,18 @@ public:
     OversamplingNote& getOversamplingNote() noexcept { return oversamplingNote; }
 
 private:
+    // The aspect of the window at 100 %, within the scale limits. A size offered by a host or a
+    // corner becomes the largest window that fits in it, so a host that keeps its own size never
+    // crops the window.
+    struct AspectConstrainer : juce::ComponentBoundsConstrainer
+    {
+        AspectConstrainer();
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                          bool top, bool left, bool bottom, bool right) override;
+    };
+
+    void timerCallback() override;
+
     HalvekAudioProcessor& audioProcessor;
 
     // Every part at its size at 100 %; the editor scales this one component.
@@ -46,9 +60,10 @@ private:
     MeterStrip meters;
 
     juce::TooltipWindow tooltips { this };
+    AspectConstrainer aspectConstrainer;
 
     float currentScale = 1.0f;
-    const float openingScale;
+    float rememberedScale;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalvekAudioProcessorEditor)
 };

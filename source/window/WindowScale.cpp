@@ -45,7 +45,8 @@ namespace WindowScale
 
     bool remember (float scale, const juce::File& file)
     {
-        if (! file.getParentDirectory().createDirectory())
+        // Only a file of ours is replaced: never a folder or anything else at that name.
+        if (! file.getParentDirectory().createDirectory() || (file.exists() && ! file.existsAsFile()))
             return false;
 
         // Written afresh in the layout PropertiesFile reads (whatever else the file held is not

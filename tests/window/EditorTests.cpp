@@ -117,7 +117,11 @@ namespace
 
         for (int y = 0; y < 400; ++y)
             for (int x = 0; x < 800; ++x)
-                differing += faceAlone.getPixelAt (x, y) != inWindow.getPixelAt (x, y);
+                // Colour only: the artwork's last column covers 99 % of its pixels, which the face alone
+                // leaves a shade short of opaque and the window shows over its background.
+                if (faceAlone.getPixelAt (x, y).withAlpha (1.0f) != inWindow.getPixelAt (x, y).withAlpha (1.0f) && differing++ < 3)
+                    ADD_FAILURE() << x << ", " << y << ": " << faceAlone.getPixelAt (x, y).toString() << " alone, "
+                                  << inWindow.getPixelAt (x, y).toString() << " in the window";
 
         EXPECT_EQ (differing, 0);
     }
