@@ -59,11 +59,7 @@ void PresetBar::resized()
 // mark, and the audio thread, where hosts may move parameters, is never asked to do anything.
 void PresetBar::refresh()
 {
-    const auto shownName = PresetChoices::nameOf (processor.presetInUse);
-    const auto changed = PresetChoices::isChanged (processor);
-    name.show (shownName, changed);
-    name.setTitle ("Preset: " + shownName + (changed ? ", changed" : ""));
-    name.setDescription (changed ? "A setting has moved since the preset was loaded." : "The settings are the preset's.");
+    name.show (PresetChoices::nameOf (processor.presetInUse), PresetChoices::isChanged (processor));
 }
 
 juce::PopupMenu PresetBar::menu()

@@ -39,6 +39,7 @@ void PresetBarButtons::Arrow::paintButton (juce::Graphics& g, bool highlighted, 
 PresetBarButtons::Name::Name()
     : juce::Button ("Preset")
 {
+    setButtonText ({}); // a preset's name is never empty, so the first show takes
     setWantsKeyboardFocus (true);
 }
 
@@ -49,6 +50,8 @@ void PresetBarButtons::Name::show (const juce::String& presetName, bool isChange
 
     changed = isChanged;
     setButtonText (presetName);
+    setTitle ("Preset: " + presetName + (changed ? ", changed" : ""));
+    setDescription (changed ? "A setting has moved since the preset was loaded." : "The settings are the preset's.");
     repaint();
 }
 

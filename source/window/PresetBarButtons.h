@@ -25,6 +25,7 @@ namespace PresetBarButtons
     public:
         Name();
 
+        // The name and its mark, also as the accessible title and description.
         void show (const juce::String& presetName, bool changed);
         bool showsChanged() const noexcept { return changed; }
 
