@@ -24,6 +24,11 @@ PresetBar::PresetBar (HalvekAudioProcessor& audioProcessor)
     name.setTooltip ("The preset in use; click for the list, Save as and Delete. A * after the name: a setting "
                      "other than Oversample has moved since the preset was loaded.");
 
+    menuLook.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff011428));
+    menuLook.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff1d4470));
+    menuLook.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+    menuLook.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffa8b8c8));
+
     // Left to right: the order Tab follows.
     addAndMakeVisible (previous);
     addAndMakeVisible (name);
@@ -68,6 +73,7 @@ juce::PopupMenu PresetBar::menu()
     const auto& inUse = processor.presetInUse;
     const juce::Component::SafePointer<PresetBar> bar (this);
     juce::PopupMenu result;
+    result.setLookAndFeel (&menuLook);
     int itemID = 1;
 
     const auto addChoice = [&] (const Choice& choice)

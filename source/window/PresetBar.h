@@ -48,6 +48,7 @@ private:
 
     HalvekAudioProcessor& processor;
     PresetBarButtons::Arrow previous { "Previous preset", false }, next { "Next preset", true };
+    juce::LookAndFeel_V4 menuLook; // the menu in the window's colours
     PresetBarButtons::Name name;
     PresetDialog dialog;
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The standalone app's real window on a virtual X display, driven by the mouse and keys as a user
 # drives it: it opens at 100 %; a drag on a knob changes the face, Ctrl+Z puts back exactly the
-# face it had and Ctrl+Shift+Z the dragged one; the window sized to 150 % shows the window at
-# 150 %, and a new start opens at that size. Screenshots are kept in WORK_DIR.
+# face it had and Ctrl+Shift+Z the dragged one; the next preset arrow changes the face and Ctrl+Z
+# puts it back; the window sized to 150 % shows the window at 150 %, and a new start opens at
+# that size. Screenshots are kept in WORK_DIR.
 # Usage: tests/window/test-standalone-window.sh WORK_DIR STANDALONE_APP
 set -euo pipefail
 
@@ -57,6 +58,20 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     shot redone
     [ "$(differing dragged redone)" = "0" ] || fail "Ctrl+Shift+Z left $(differing dragged redone) pixels unlike the drag"
 
+    # The preset bar: the next arrow, at (409, 20) in the bar, loads the first factory preset, one
+    # undo step; the name opens the menu of presets, which Escape closes.
+    xdotool mousemove $((x + 4 + 409)) $((y + 30 + 20)) click 1
+    shot preset
+    [ "$(differing redone preset)" -gt 100 ] || fail "the next preset arrow did not change the knobs"
+    xdotool key ctrl+z
+    shot preset-undone
+    [ "$(differing redone preset-undone)" = "0" ] || fail "Ctrl+Z after a preset left $(differing redone preset-undone) pixels changed"
+    xdotool mousemove $((x + 4 + 200)) $((y + 30 + 20)) click 1
+    sleep 1
+    xwd -silent -root | /usr/bin/convert xwd:- "png:menu.png"
+    xdotool key Escape
+    sleep 0.5
+
     xdotool windowsize "$window" 1304 694
     sleep 1.5
     shot larger
@@ -66,5 +81,5 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     start
     [ "$(size)" = "1304x694" ] || fail "a new start opened at $(size), not at the last size"
     stop
-    echo "the window opens, turns, undoes and redoes, scales and keeps its size; screenshots in $work"
+    echo "the window opens, turns, undoes and redoes, steps through presets, scales and keeps its size; screenshots in $work"
 ' standalone-window "$app" "$name" "$work"
