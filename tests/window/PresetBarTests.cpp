@@ -313,7 +313,8 @@ namespace
         test::runPendingMessages();
     }
 
-    // Saved in the window, loaded by the renderer: its --preset gives the window's settings.
+    // Saved in the window, loaded by the renderer: its --preset gives the window's settings. The file
+    // is the preset library's, which the VST3 host test loads into the built plug-in.
     TEST_F (PresetBarTest, SaveAsWritesAPresetTheRendererRenders)
     {
         setValues (processor, someSettings);
@@ -324,6 +325,15 @@ namespace
         EXPECT_EQ (shownName(), "My Master");
         EXPECT_FALSE (bar().nameButton().showsChanged());
         EXPECT_EQ (filesInFolder(), juce::StringArray { "My Master.vstpreset" });
+
+        // The library's file, byte for byte: the one the VST3 host test loads.
+        HalvekAudioProcessor same;
+        setValues (same, treeValues (processor));
+        ASSERT_TRUE (UserPresets::save (same, "By The Library", UserPresets::IfExists::refuse).wasOk());
+        juce::MemoryBlock inWindow, byLibrary;
+        ASSERT_TRUE (UserPresets::fileOf ("My Master").loadFileAsData (inWindow));
+        ASSERT_TRUE (UserPresets::fileOf ("By The Library").loadFileAsData (byLibrary));
+        EXPECT_EQ (inWindow, byLibrary);
 
         const auto scratch = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("render");
         ASSERT_TRUE (scratch.createDirectory());
