@@ -29,15 +29,13 @@ namespace
         auto parts = juce::StringArray::fromTokens (key.getTextDescriptionWithIcons(), "+", {});
 
         for (auto& part : parts)
-            part = part.trim().substring (0, 1).toUpperCase() + part.trim().substring (1);
+        {
+            part = part.trim();
+            part = part.substring (0, 1).toUpperCase() + part.substring (1);
+        }
 
         return parts.joinIntoString ("+");
     }
-
-    // The editor's own shortcuts for undo and redo.
-    using Mods = juce::ModifierKeys;
-    const juce::KeyPress undoKey { 'z', Mods::commandModifier, 0 };
-    const juce::KeyPress redoKey { 'z', Mods::commandModifier | Mods::shiftModifier, 0 };
 }
 
 CompareBar::CompareBar (HalvekAudioProcessor& audioProcessor)
@@ -53,10 +51,8 @@ CompareBar::CompareBar (HalvekAudioProcessor& audioProcessor)
     undoButton.onClick = [this] { history.undo(); };
     redoButton.onClick = [this] { history.redo(); };
 
-    for (auto* button : { static_cast<juce::Button*> (&slotButton), static_cast<juce::Button*> (&copyAToBButton),
-                          static_cast<juce::Button*> (&copyBToAButton), static_cast<juce::Button*> (&undoButton),
-                          static_cast<juce::Button*> (&redoButton) })
-        addAndMakeVisible (button);
+    for (auto* key : std::initializer_list<juce::Component*> { &slotButton, &copyAToBButton, &copyBToAButton, &undoButton, &redoButton })
+        addAndMakeVisible (key);
 
     history.getUndoManager().addChangeListener (this);
     update();

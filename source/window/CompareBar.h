@@ -16,6 +16,10 @@ public:
     explicit CompareBar (HalvekAudioProcessor&);
     ~CompareBar() override;
 
+    // The shortcuts the tooltips name (the editor handles them, and Ctrl+Y too): Ctrl, or Cmd on macOS.
+    inline static const juce::KeyPress undoKey { 'z', juce::ModifierKeys::commandModifier, 0 };
+    inline static const juce::KeyPress redoKey { 'z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0 };
+
     void paint (juce::Graphics&) override;
     void resized() override;
 
