@@ -4,47 +4,15 @@
 
 namespace
 {
-    // A button whose value, read only, is the slot in use.
-    class SlotAccessibility final : public juce::AccessibilityHandler
+    juce::String nameOf (EditHistory::Slot slot)
     {
-    public:
-        explicit SlotAccessibility (SlotButton& button)
-            : juce::AccessibilityHandler (button, juce::AccessibilityRole::button,
-                                          juce::AccessibilityActions().addAction (juce::AccessibilityActionType::press,
-                                                                                  [&button] { button.triggerClick(); }),
-                                          { std::make_unique<Value> (button) }),
-              slotButton (button)
-        {
-        }
-
-        juce::String getHelp() const override { return slotButton.getTooltip(); }
-
-    private:
-        class Value final : public juce::AccessibilityTextValueInterface
-        {
-        public:
-            explicit Value (const SlotButton& buttonToRead) : button (buttonToRead) {}
-
-            bool isReadOnly() const override { return true; }
-            juce::String getCurrentValueAsString() const override { return SlotButton::nameOf (button.shown()); }
-            void setValueAsString (const juce::String&) override {}
-
-        private:
-            const SlotButton& button;
-        };
-
-        SlotButton& slotButton;
-    };
+        return slot == EditHistory::Slot::a ? "Settings A" : "Settings B";
+    }
 }
 
 SlotButton::SlotButton()
-    : BarButton ("A/B", "A/B", "Switches between two sets of settings, A and B, to compare them.")
+    : BarButton ("A/B", nameOf (EditHistory::Slot::a), "Switches between two sets of settings, A and B, to compare them.")
 {
-}
-
-juce::String SlotButton::nameOf (EditHistory::Slot slotToName)
-{
-    return slotToName == EditHistory::Slot::a ? "Settings A" : "Settings B";
 }
 
 void SlotButton::show (EditHistory::Slot slotInUse)
@@ -53,10 +21,11 @@ void SlotButton::show (EditHistory::Slot slotInUse)
         return;
 
     slot = slotInUse;
+    setTitle (nameOf (slot));
     repaint();
 
     if (auto* handler = getAccessibilityHandler())
-        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 }
 
 void SlotButton::paintContent (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour ink)
@@ -80,9 +49,4 @@ void SlotButton::paintContent (juce::Graphics& g, juce::Rectangle<float> area, j
     const auto left = area.removeFromLeft (area.getWidth() / 2.0f);
     paintLetter (EditHistory::Slot::a, "A", left);
     paintLetter (EditHistory::Slot::b, "B", area);
-}
-
-std::unique_ptr<juce::AccessibilityHandler> SlotButton::createAccessibilityHandler()
-{
-    return std::make_unique<SlotAccessibility> (*this);
 }

@@ -3,8 +3,8 @@
 #include "EditHistory.h"
 #include "window/BarButton.h"
 
-// The A/B key: "A" and "B" side by side, the one in use lit in crimson. A screen reader hears
-// which is in use as the key's value, "Settings A" or "Settings B".
+// The A/B key: "A" and "B" side by side, the one in use lit in crimson. Its accessible name says
+// which is in use, "Settings A" or "Settings B", so a screen reader hears the switch.
 class SlotButton : public BarButton
 {
 public:
@@ -13,11 +13,8 @@ public:
     void show (EditHistory::Slot);
     EditHistory::Slot shown() const noexcept { return slot; }
 
-    static juce::String nameOf (EditHistory::Slot);
-
 private:
     void paintContent (juce::Graphics&, juce::Rectangle<float> area, juce::Colour ink) override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     EditHistory::Slot slot = EditHistory::Slot::a;
 };

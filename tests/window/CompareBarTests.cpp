@@ -105,6 +105,7 @@ namespace
         {
             EXPECT_EQ (history().activeSlot(), slot);
             EXPECT_EQ (bar().getSlotButton().shown(), slot) << "the A/B key shows the other slot";
+            EXPECT_EQ (bar().getSlotButton().getTitle(), slot == Slot::a ? "Settings A" : "Settings B");
         }
 
         // A holds settingsA, B settingsB, the given slot in use, and the history is empty.
