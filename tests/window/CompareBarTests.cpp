@@ -204,20 +204,25 @@ namespace
         const Case cases[] {
             { "Drive dragged up", [&] { drag (knob (1), 60.0f); } },
             { "Texture dragged down", [&] { drag (knob (2), -40.0f); } },
-            { "factory preset loaded", [&] { ASSERT_TRUE (processor.loadPresetState (presetBlock.getData(), static_cast<int> (presetBlock.getSize()))); } },
+            { "factory preset loaded", [&]
+              {
+                  ASSERT_TRUE (processor.loadPresetState (presetBlock.getData(), static_cast<int> (presetBlock.getSize())));
+                  EXPECT_FLOAT_EQ (live()[1], preset.drive);
+                  EXPECT_FLOAT_EQ (live()[4], settingsB[4]) << "a preset keeps Oversample";
+              } },
         };
 
         for (const auto& c : cases)
         {
             SCOPED_TRACE (c.name);
-            automate (settingsA);
+            automate (settingsB); // Oversample at 2x
             history().getUndoManager().clearUndoHistory();
             test::runPendingMessages();
             expectKeysEnabled (false, false);
 
             c.edit();
             test::runPendingMessages();
-            const auto before = settingsA;
+            const auto before = settingsB;
             const auto after = live();
             EXPECT_NE (after, before);
             expectKeysEnabled (true, false);
@@ -235,10 +240,6 @@ namespace
             expectSettings (live(), after);
             expectKeysEnabled (true, false);
         }
-
-        // The preset set what it holds and kept Oversample.
-        EXPECT_FLOAT_EQ (live()[1], preset.drive);
-        EXPECT_FLOAT_EQ (live()[4], settingsA[4]);
     }
 
     // The host's automation and its state restores pass the history by: nothing to undo, and the
