@@ -40,6 +40,15 @@ std::unique_ptr<FacePanel::Attachment> FacePanel::addKnob (juce::Slider& slider,
     slider.setWantsKeyboardFocus (true);
     addAndMakeVisible (slider);
 
+    // The value box is a Tab stop of its own, for typing a value: it carries the knob's name and
+    // purpose too (the slider copies a tooltip only into a box made after it was set).
+    for (auto* child : slider.getChildren())
+        if (auto* valueBox = dynamic_cast<juce::Label*> (child))
+        {
+            valueBox->setTitle (facts.name + juce::String (" value"));
+            valueBox->setTooltip (facts.purpose);
+        }
+
     // The attachment copies the parameter's range and value, so the first text already carries the suffix.
     return std::make_unique<Attachment> (valueTreeState, parameterID, slider);
 }

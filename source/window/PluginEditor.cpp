@@ -133,11 +133,10 @@ bool HalvekAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
     using Mods = juce::ModifierKeys;
     auto& history = audioProcessor.editHistory;
 
-    if (key == juce::KeyPress ('z', Mods::commandModifier, 0))
+    if (key == CompareBar::undoKey)
         return history.undo() || true;
 
-    if (key == juce::KeyPress ('z', Mods::commandModifier | Mods::shiftModifier, 0)
-        || key == juce::KeyPress ('y', Mods::commandModifier, 0))
+    if (key == CompareBar::redoKey || key == juce::KeyPress ('y', Mods::commandModifier, 0))
         return history.redo() || true;
 
     return false;
