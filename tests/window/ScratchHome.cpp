@@ -6,21 +6,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace
 {
     struct ScratchHome : ::testing::Environment
     {
+        // mkdtemp, so programs run side by side (ctest -j) never share, or remove, one another's home.
         void SetUp() override
         {
-            ASSERT_TRUE (home.createDirectory());
+            std::string path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("corvane-window-home-XXXXXX").getFullPathName().toStdString();
+            ASSERT_NE (mkdtemp (path.data()), nullptr);
+            home = juce::File (path);
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
         }
 
         void TearDown() override { home.deleteRecursively(); }
 
-        juce::File home { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-window-home", "") };
+        juce::File home;
     };
 
     [[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment (new ScratchHome);
