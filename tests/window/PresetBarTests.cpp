@@ -335,6 +335,7 @@ namespace
         ASSERT_TRUE (UserPresets::fileOf ("By The Library").loadFileAsData (byLibrary));
         EXPECT_EQ (inWindow, byLibrary);
 
+       #ifdef CORVANE_RENDER_PROGRAM // a build without the renderer checks the file alone
         const auto scratch = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("render");
         ASSERT_TRUE (scratch.createDirectory());
         juce::AudioBuffer<float> silence (2, 4800);
@@ -360,6 +361,7 @@ namespace
         HalvekAudioProcessor rendered;
         ASSERT_TRUE (rendered.restoreState (state.getData(), static_cast<int> (state.getSize())));
         EXPECT_EQ (treeValues (rendered), someSettings) << "the renderer keeps its own Oversample";
+       #endif
     }
 
     // A refused name asks again with the rule's sentence and the name as typed; nothing is written.
