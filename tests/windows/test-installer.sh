@@ -112,8 +112,10 @@ exec 3>&-
 wait $holder || fail "the holding program failed"
 settle
 
-run "$installer" /S
+status=0
+run "$installer" /S 2> "$work/setup.err" || status=$?
 settle
+[ "$status" = 0 ] || fail "the upgrade once the plug-in was let go exited with $status: $(cat "$work/setup.err")"
 [ ! -e "$installed_bundle/Contents/Resources-0.9.txt" ] || fail "an install over an older version kept its files"
 check_installed 1.0.0
 echo "an install over version 0.9.0 replaced it"
