@@ -66,9 +66,12 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     xdotool key ctrl+z
     shot preset-undone
     [ "$(differing redone preset-undone)" = "0" ] || fail "Ctrl+Z after a preset left $(differing redone preset-undone) pixels changed"
+    xwd -silent -root | /usr/bin/convert xwd:- "png:menu-closed.png"
     xdotool mousemove $((x + 4 + 200)) $((y + 30 + 20)) click 1
     sleep 1
     xwd -silent -root | /usr/bin/convert xwd:- "png:menu.png"
+    menu=$(/usr/bin/compare -metric AE -fuzz 2% menu-closed.png menu.png null: 2>&1 || true)
+    [ "$menu" -gt 20000 ] || fail "clicking the preset name opened no menu ($menu pixels changed on the screen)"
     xdotool key Escape
     sleep 0.5
 
