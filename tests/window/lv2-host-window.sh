@@ -58,3 +58,27 @@ expect_opened() {
     awk -v d="$deviation" 'BEGIN { exit !(d > 0.05) }' || fail "the plug-in's window is blank"
     echo "the plug-in's window opened at ${lv2_width}x${lv2_height}"
 }
+
+# The plug-in's window inside the host's top-level window TOP opened at 100 %, and follows TOP made
+# 150 % (the host's own bars above the plug-in kept). Sets plugin (its X window) and host_bar.
+expect_opened_and_following() {
+    local top=$1
+    sleep 2 # let it finish painting
+    plugin=$(plugin_window "$top")
+    expect_opened "$plugin"
+    host_bar=$(( $(size_of "$top" | cut -dx -f2) - lv2_height ))
+    xdotool windowsize "$top" 1296 $((660 + host_bar))
+    sleep 1.5
+    expect_scaled "$plugin" 1296x660 host-150
+}
+
+# DX DY: drags the plug-in's own corner, at its bottom right, by DX, DY in ten steps.
+drag_corner() {
+    local x y width height
+    read -r x y width height < <(xdotool getwindowgeometry --shell "$plugin" |
+        awk -F= '/^X=/ {x=$2} /^Y=/ {y=$2} /^WIDTH=/ {w=$2} /^HEIGHT=/ {h=$2} END {print x, y, w, h}')
+    xdotool mousemove $((x + width - 3)) $((y + height - 3)) mousedown 1
+    for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- $(($1 / 10)) $(($2 / 10)); sleep 0.05; done
+    xdotool mouseup 1
+    sleep 1.5
+}

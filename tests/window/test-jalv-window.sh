@@ -24,27 +24,13 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     trap "kill $jalv_pid $jack_pid 2> /dev/null || true" EXIT
     top=$(timeout 30 xdotool search --sync --onlyvisible --name "^Corvane Mastering Tape Saturator\$" | head -n 1) ||
         fail "jalv showed no window: $(cat jalv.log)"
-    sleep 2 # let it finish painting
-    plugin=$(plugin_window "$top")
-    expect_opened "$plugin"
-
-    # jalv puts its menu bar above the plug-in.
-    menu=$(( $(size_of "$top" | cut -dx -f2) - lv2_height ))
-    xdotool windowsize "$top" 1296 $((660 + menu))
-    sleep 1.5
-    expect_scaled "$plugin" 1296x660 host-150
-
-    # The corner at the bottom right, dragged by the mouse down and right.
-    read -r x y < <(xdotool getwindowgeometry --shell "$plugin" | awk -F= "/^X=/ {x=\$2} /^Y=/ {y=\$2} END {print x, y}")
-    xdotool mousemove $((x + 1296 - 3)) $((y + 660 - 3)) mousedown 1
-    for step in 1 2 3 4 5 6 7 8 9 10; do xdotool mousemove_relative -- 20 10; sleep 0.05; done
-    xdotool mouseup 1
-    sleep 1.5
+    expect_opened_and_following "$top"
+    drag_corner 200 100
     read -r width height < <(size_of "$plugin" | tr x " ")
     [ "$width" -gt 1296 ] || fail "the corner drag left the plug-in at ${width}x$height"
     [ $((height - width * lv2_height / lv2_width)) -le 1 ] && [ $((width * lv2_height / lv2_width - height)) -le 1 ] ||
         fail "the corner drag lost the aspect: ${width}x$height"
-    [ "$(size_of "$top")" = "${width}x$((height + menu))" ] ||
+    [ "$(size_of "$top")" = "${width}x$((height + host_bar))" ] ||
         fail "jalv did not follow the corner drag: its window is $(size_of "$top") around a ${width}x$height plug-in"
     expect_scaled "$plugin" "${width}x$height" corner-dragged
     echo "jalv follows both ways; screenshots in $2"
