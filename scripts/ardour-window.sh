@@ -82,9 +82,14 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     }
     report_drag 200 100 corner-dragged-out
     report_drag -400 -200 corner-dragged-in
-    xdotool windowsize "$top" 1296 $((475 + host_bar))
-    sleep 1.5
-    shot "$top" other-aspect
-    echo "Ardour'"'"'s window made $(size_of "$top"): the plug-in $(size_of "$plugin") (other-aspect.png)"
+    # WIDTH HEIGHT NAME: Ardour'"'"'s window given room for a plug-in of WIDTH x HEIGHT.
+    report_host_size() {
+        xdotool windowsize "$top" "$1" $(($2 + host_bar))
+        sleep 1.5
+        shot "$top" "$3"
+        echo "Ardour'"'"'s window made $(size_of "$top") for ${1}x$2: the plug-in'"'"'s X window $(size_of "$plugin") ($3.png)"
+    }
+    report_host_size 1296 475 wider-aspect
+    report_host_size 1296 900 taller-aspect
     echo "screenshots in $2"
 ' ardour-window "$scripts/../tests/window/lv2-host-window.sh" "$work"
