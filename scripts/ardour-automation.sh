@@ -9,13 +9,7 @@
 set -euo pipefail
 scripts=$(cd "$(dirname "$0")" && pwd)
 
-if [ $# -lt 1 ] || [ ! -f "$1/Corvane Mastering Tape Saturator.lv2/manifest.ttl" ]; then
-    echo "usage: $0 LV2_FOLDER [WORK_DIR] (LV2_FOLDER holds the plug-in's .lv2 bundle)" >&2
-    exit 2
-fi
-"$scripts/install-packages.sh" "$scripts/packages-ardour.txt"
-LV2_PATH=$(cd "$1" && pwd)
-export LV2_PATH
+source "$scripts/ardour-lv2-folder.sh"
 work=${2:-$(mktemp -d)}
 mkdir -p "$work"
 # Debian's python, which Debian's numpy is for.
