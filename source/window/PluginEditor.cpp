@@ -76,17 +76,14 @@ HalvekAudioProcessorEditor::AspectConstrainer::AspectConstrainer()
 }
 
 void HalvekAudioProcessorEditor::AspectConstrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>&,
-                                                                 const juce::Rectangle<int>& limits, bool top, bool left, bool bottom, bool right)
+                                                                 const juce::Rectangle<int>&, bool top, bool left, bool bottom, bool right)
 {
     // One edge dragged decides alone; a corner, or a size offered whole, gives the largest window
-    // that fits in the rectangle, and never more than the space there is.
+    // that fits in the rectangle. The parent's bounds are no limit: the corner of a window embedded
+    // in a host's grows it, and the host follows.
     const auto across = bounds.getWidth() / static_cast<double> (width), down = bounds.getHeight() / static_cast<double> (height);
     const auto horizontal = left || right, vertical = top || bottom;
     auto fitting = horizontal && ! vertical ? across : vertical && ! horizontal ? down : juce::jmin (across, down);
-
-    if (! limits.isEmpty())
-        fitting = juce::jmin (fitting, limits.getWidth() / static_cast<double> (width), limits.getHeight() / static_cast<double> (height));
-
     fitting = juce::jlimit (static_cast<double> (smallestScale), static_cast<double> (largestScale), fitting);
     const auto newWidth = juce::roundToInt (width * fitting), newHeight = juce::roundToInt (height * fitting);
 
