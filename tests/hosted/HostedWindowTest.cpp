@@ -128,7 +128,6 @@ namespace
         editor->addToDesktop (0);
         editor->setVisible (true);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return editor->getPeer() != nullptr && editor->isShowing(); }));
-        turnMessageLoop (500); // let the plug-in's window map and paint
         EXPECT_EQ (editor->getWidth(), 864);
         EXPECT_EQ (editor->getHeight(), 440);
 
@@ -144,25 +143,44 @@ namespace
         {
             SCOPED_TRACE (juce::String (c.askedWidth) + " x " + juce::String (c.askedHeight));
             editor->setSize (c.askedWidth, c.askedHeight);
-            turnMessageLoop (500);
-            XSync (display.get(), False);
 
             const auto scale = c.expectedWidth / 864.0;
             const auto expectedHeight = juce::roundToInt (440 * scale);
-
-            // A VST3 view is a window of the plug-in's own, sized by its answer to the host; an LV2
-            // UI keeps the window the host gives it and draws the window that fits in its corner.
-            if (format == "VST3")
+            const auto pluginWindowSize = [&]
             {
                 XWindowAttributes attributes {};
                 XGetWindowAttributes (display.get(), deepestChild (display.get(), hostWindow), &attributes);
-                EXPECT_NEAR (attributes.width, c.expectedWidth, 1);
-                EXPECT_NEAR (attributes.height, expectedHeight, 1);
+                return juce::Point<int> { attributes.width, attributes.height };
+            };
+            const auto withinAPixel = [] (juce::Point<int> a, juce::Point<int> b)
+            {
+                return std::abs (a.x - b.x) <= 1 && std::abs (a.y - b.y) <= 1;
+            };
+
+            // The plug-in sizes and paints its window as its own message loop turns, later on a busy
+            // machine: look until the window is right, for at most five seconds.
+            juce::Image shot;
+            double difference = 0.0;
+            bool sized = false;
+
+            for (int look = 0; look < 50; ++look)
+            {
+                turnMessageLoop (100);
+                XSync (display.get(), False);
+
+                // A VST3 view is a window of the plug-in's own, sized by its answer to the host; an
+                // LV2 UI keeps the window the host gives it and draws the window that fits in its corner.
+                sized = format != "VST3" || withinAPixel (pluginWindowSize(), { c.expectedWidth, expectedHeight });
+                shot = screenshot (display.get(), hostWindow);
+                difference = shot.isValid() ? titleBandDifference (shot, artwork, scale) : 255.0;
+
+                if (sized && difference < 3.0)
+                    break;
             }
 
-            const auto shot = screenshot (display.get(), hostWindow);
+            EXPECT_TRUE (sized) << "the plug-in's window is " << pluginWindowSize().toString();
             ASSERT_TRUE (shot.isValid());
-            EXPECT_LT (titleBandDifference (shot, artwork, scale), 3.0);
+            EXPECT_LT (difference, 3.0);
 
             juce::File output (juce::File::getCurrentWorkingDirectory().getChildFile ("window-" + format + "-"
                                                                                     + juce::String (juce::roundToInt (scale * 100)) + ".png"));

@@ -5,7 +5,7 @@
 lv2_uri=https://halvek.audio/plugins/corvane-mastering-tape-saturator
 lv2_width=864 lv2_height=440
 
-fail() { echo "FAIL: $*"; exit 1; }
+source "$(dirname "${BASH_SOURCE[0]}")/x-window.sh"
 
 # A JACK server of its own, on the dummy driver, named for this run so runs side by side never
 # share one. Not real-time: it needs no privileges, and Ardour then skips its locked-memory warning.
@@ -16,18 +16,12 @@ start_jack() {
     jack_wait -w -t 10 > /dev/null 2>&1 || fail "jackd did not start: $(cat jackd.log)"
 }
 
-# WIDTHxHEIGHT of a window.
-size_of() { xdotool getwindowgeometry "$1" | sed -n "s/.*Geometry: //p"; }
-
 # The plug-in's own X window: the deepest window under the host's top-level one (the host's
 # socket or frame windows sit between them).
 plugin_window() {
     xwininfo -tree -id "$1" | awk '/^ *0x[0-9a-f]+ / && $0 !~ / 1x1\+/ {
         match($0, /^ */); if (RLENGTH > depth) { depth = RLENGTH; id = $1 } } END { print id }'
 }
-
-# The pointer away from every control, so no tooltip covers what is compared.
-shot() { xdotool mousemove 0 0; sleep 1.2; xwd -silent -id "$1" | /usr/bin/convert xwd:- "png:$2.png"; }
 
 # How far (normalised RMSE, 0 to 1) a larger shot, scaled back to 100 %, lies from the shot at
 # 100 %: a window scaled as a whole comes back to within resampling; a cropped or letterboxed one

@@ -19,7 +19,7 @@ printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' '<PROPERTIES>' '  <VALUE 
 xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     set -euo pipefail
     app=$1 name=$2 work=$3
-    fail() { echo "FAIL: $*"; exit 1; }
+    source "$4"
     cd "$work"
 
     start() {
@@ -30,9 +30,7 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
         sleep 2 # let it finish painting
     }
     stop() { kill $pid; wait $pid 2> /dev/null || true; }
-    size() { xdotool getwindowgeometry "$window" | sed -n "s/.*Geometry: //p"; }
-    # The pointer away from every control, so no tooltip covers what is compared.
-    shot() { xdotool mousemove 0 0; sleep 1.2; xwd -silent -id "$window" | /usr/bin/convert xwd:- "png:$1.png"; }
+    size() { size_of "$window"; }
     # Pixels of the face (800 x 400 at 100 %, under the 40-pixel bar) that differ between two shots;
     # JUCE draws the standalone window with a 4-pixel border and a 26-pixel title bar. A repaint of
     # part of the face resamples the artwork at its clip edge a step or two apart: not a difference.
@@ -41,30 +39,30 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
 
     start
     [ "$(size)" = "872x474" ] || fail "the window at 100 % is $(size), not the 864 x 440 window in its frame"
-    shot opened
+    shot "$window" opened
 
     # Drive: a drag upwards from its knob, at (634, 179) on the face.
     read -r x y < <(xdotool getwindowgeometry --shell "$window" | awk -F= "/^X=/ {x=\$2} /^Y=/ {y=\$2} END {print x, y}")
     xdotool mousemove $((x + 4 + 634)) $((y + 30 + 40 + 179)) mousedown 1
     for step in 1 2 3 4 5 6; do xdotool mousemove_relative -- 0 -10; sleep 0.05; done
     xdotool mouseup 1
-    shot dragged
+    shot "$window" dragged
     [ "$(differing opened dragged)" -gt 100 ] || fail "the drag did not turn the knob"
 
     xdotool key ctrl+z
-    shot undone
+    shot "$window" undone
     [ "$(differing opened undone)" = "0" ] || fail "Ctrl+Z left $(differing opened undone) pixels of the face changed"
     xdotool key ctrl+shift+z
-    shot redone
+    shot "$window" redone
     [ "$(differing dragged redone)" = "0" ] || fail "Ctrl+Shift+Z left $(differing dragged redone) pixels unlike the drag"
 
     # The preset bar: the next arrow, at (409, 20) in the bar, loads the first factory preset, one
     # undo step; the name opens the menu of presets, which Escape closes.
     xdotool mousemove $((x + 4 + 409)) $((y + 30 + 20)) click 1
-    shot preset
+    shot "$window" preset
     [ "$(differing redone preset)" -gt 100 ] || fail "the next preset arrow did not change the knobs"
     xdotool key ctrl+z
-    shot preset-undone
+    shot "$window" preset-undone
     [ "$(differing redone preset-undone)" = "0" ] || fail "Ctrl+Z after a preset left $(differing redone preset-undone) pixels changed"
     xwd -silent -root | /usr/bin/convert xwd:- "png:menu-closed.png"
     xdotool mousemove $((x + 4 + 200)) $((y + 30 + 20)) click 1
@@ -77,7 +75,7 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
 
     xdotool windowsize "$window" 1304 694
     sleep 1.5
-    shot larger
+    shot "$window" larger
     [ "$(/usr/bin/identify -format "%wx%h" larger.png)" = "1304x694" ] || fail "the window did not take 150 %"
     stop
 
@@ -85,4 +83,4 @@ xvfb-run --auto-servernum --server-args="-screen 0 1920x1200x24" bash -c '
     [ "$(size)" = "1304x694" ] || fail "a new start opened at $(size), not at the last size"
     stop
     echo "the window opens, turns, undoes and redoes, steps through presets, scales and keeps its size; screenshots in $work"
-' standalone-window "$app" "$name" "$work"
+' standalone-window "$app" "$name" "$work" "$(cd "$(dirname "$0")" && pwd)/x-window.sh"
