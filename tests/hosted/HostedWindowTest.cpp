@@ -139,7 +139,8 @@ namespace
             int expectedWidth;           // what the plug-in takes: the largest window of its aspect that fits
         };
 
-        for (const auto& c : { Case { 864, 440, 864 }, Case { 1296, 660, 1296 }, Case { 1728, 700, 1375 }, Case { 1900, 1150, 1728 } })
+        // 100 % last, reached by a resize like the others.
+        for (const auto& c : { Case { 1296, 660, 1296 }, Case { 1728, 700, 1375 }, Case { 1900, 1150, 1728 }, Case { 864, 440, 864 } })
         {
             SCOPED_TRACE (juce::String (c.askedWidth) + " x " + juce::String (c.askedHeight));
             editor->setSize (c.askedWidth, c.askedHeight);
@@ -189,6 +190,9 @@ namespace
             juce::PNGImageFormat().writeImageToStream (shot, stream);
         }
 
+        // The window remembers its last size once a resize has rested: let that happen before the
+        // file goes, so the next format's window opens at 100 %.
+        turnMessageLoop (700);
         editor.reset();
         turnMessageLoop (100);
         rememberedSize.deleteFile();
