@@ -1,5 +1,8 @@
 #include "presets/FactoryPresets.h"
 
+#include "Parameters.h"
+#include "PluginProcessor.h"
+
 // Chosen on the demo loop and a 1 kHz tone with `corvane-render presets`, which prints what each
 // one does to loudness, true peak, peak-to-loudness ratio and distortion.
 const std::vector<FactoryPreset>& factoryPresets()
@@ -64,4 +67,22 @@ juce::String presetNameProblem (const juce::String& name, const std::vector<Fact
 juce::String presetSlug (const juce::String& name)
 {
     return name.toLowerCase().replaceCharacter (' ', '-');
+}
+
+void applyFactoryPreset (HalvekAudioProcessor& processor, const FactoryPreset& preset)
+{
+    const auto setPlainValue = [&processor] (const juce::String& id, float plain)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+        parameter->endChangeGesture();
+    };
+
+    setPlainValue (inputID, preset.input);
+    setPlainValue (driveID, preset.drive);
+    setPlainValue (textureID, preset.texture);
+    setPlainValue (colorID, static_cast<float> (parameterFacts (colorID).choices().indexOf (preset.color)));
+    setPlainValue (mixID, preset.mix);
+    setPlainValue (outputID, preset.output);
 }

@@ -23,6 +23,12 @@ const std::vector<FactoryPreset>& factoryPresets();
 // The preset of that exact name, or nullptr.
 const FactoryPreset* findFactoryPreset (const juce::String& name);
 
+class HalvekAudioProcessor;
+
+// Sets every parameter but Oversample to the preset's plain values, each inside a change gesture,
+// so that a host recording automation records a preset the window loads.
+void applyFactoryPreset (HalvekAudioProcessor&, const FactoryPreset&);
+
 // "no factory preset 'X'; there are 'A', 'B', ...": what to tell someone who asked for X.
 juce::String unknownPresetMessage (const juce::String& name);
 

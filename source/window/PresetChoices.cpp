@@ -7,27 +7,6 @@ namespace
 {
     using Kind = PresetChoices::PresetInUse::Kind;
 
-    void setPlainValue (HalvekAudioProcessor& processor, const juce::String& id, float plain)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-
-        // Inside a gesture, as the window's own changes are, so that a host recording automation records it.
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-        parameter->endChangeGesture();
-    }
-
-    bool applyFactoryPreset (HalvekAudioProcessor& processor, const FactoryPreset& preset)
-    {
-        setPlainValue (processor, inputID, preset.input);
-        setPlainValue (processor, driveID, preset.drive);
-        setPlainValue (processor, textureID, preset.texture);
-        setPlainValue (processor, colorID, static_cast<float> (parameterFacts (colorID).choices().indexOf (preset.color)));
-        setPlainValue (processor, mixID, preset.mix);
-        setPlainValue (processor, outputID, preset.output);
-        return true;
-    }
-
     EditHistory::Settings defaults()
     {
         EditHistory::Settings settings {};
@@ -62,7 +41,7 @@ juce::Result PresetChoices::load (HalvekAudioProcessor& processor, const Choice&
     {
         const auto* preset = findFactoryPreset (choice.name);
         jassert (preset != nullptr);
-        processor.editHistory.recordAsOneStep ([&] { return applyFactoryPreset (processor, *preset); });
+        processor.editHistory.recordAsOneStep ([&] { applyFactoryPreset (processor, *preset); return true; });
     }
     else if (const auto loaded = UserPresets::load (processor, choice.file); loaded.failed())
     {
